@@ -1,0 +1,45 @@
+#include "core/calendar/day_map.h"
+
+#include <algorithm>
+
+namespace orvela {
+
+std::vector<Date> get_event_dates(const Event& event) {
+    const Date* start = event.date("start_date");
+    if (!start) return {};
+    const Date* end = event.date("end_date");
+    if (!end) end = start;
+    if (event.flag("all_day").value_or(false) && *start != *end) {
+        std::vector<Date> dates;
+        for (Date day = *start; day <= *end; day = add_days(day, 1)) dates.push_back(day);
+        return dates;
+    }
+    return {*start};
+}
+
+void sort_day_events(EventList& events) {
+    auto key = [](const EventPtr& event) {
+        const bool all_day = event->flag("all_day").value_or(false);
+        const std::string time = all_day ? "00:00" : event->text_or("start_time", "00:00");
+        return std::make_pair(!all_day, time);
+    };
+    std::stable_sort(events.begin(), events.end(),
+                     [&](const EventPtr& a, const EventPtr& b) { return key(a) < key(b); });
+}
+
+DayMap build_day_map(const std::vector<SourceEvents>& sources) {
+    DayMap map;
+    for (const auto& [source, events] : sources) {
+        for (const EventPtr& event : events) {
+            if (!event) continue;
+            if (!event->has("source_url")) event->set("source_url", source);
+            for (const Date& day : get_event_dates(*event)) {
+                map[format_date_for_page_name(day)].push_back(event);
+            }
+        }
+    }
+    for (auto& [day, events] : map) sort_day_events(events);
+    return map;
+}
+
+}  // namespace orvela

@@ -1,0 +1,44 @@
+// The planner's two text fonts (Noto Sans CJK TC regular and bold, with the PDF standard
+// Helvetica faces as fallback), text measurement, and the CJK test.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace orvela {
+
+class FontFace;  // a registered font file (core/pdf/font_face.h)
+
+inline constexpr std::string_view CJK_REGULAR_NAME = "NotoSansCJKtc";
+inline constexpr std::string_view CJK_BOLD_NAME = "NotoSansCJKtc-Bold";
+inline constexpr std::string_view CJK_REGULAR_FILE = "NotoSansCJKtc-Regular.ttf";
+inline constexpr std::string_view CJK_BOLD_FILE = "NotoSansCJKtc-Bold.ttf";
+inline constexpr std::string_view HELVETICA = "Helvetica";
+inline constexpr std::string_view HELVETICA_BOLD = "Helvetica-Bold";
+
+// The font names in force. The first call runs the registration step (once per process).
+const std::string& FONT_REGULAR();
+const std::string& FONT_BOLD();
+
+// Registers the fonts from the default font folder; later calls do nothing.
+void register_fonts();
+// The folder searched for the font files: $ORVELA_FONTS_DIR when set, else `fonts` in the
+// resources folder beside the program, else the resources folder of the source tree.
+std::filesystem::path default_font_folder();
+// Test hook: forgets the registration and registers from `folder` instead.
+void reregister_fonts_for_testing(const std::filesystem::path& folder);
+
+// True when the text (UTF-8) holds a character of a CJK block.
+bool contains_cjk(std::string_view text);
+bool is_cjk_code_point(char32_t code_point);
+
+// Width in points of `text` set in the registered font `font_name` at `size`. Unknown names
+// measure as Helvetica.
+double string_width(std::string_view text, std::string_view font_name, double size);
+
+// The registered font file behind a name; nullptr for the standard fonts.
+std::shared_ptr<const FontFace> registered_font_face(std::string_view font_name);
+
+}  // namespace orvela
