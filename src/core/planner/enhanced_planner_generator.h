@@ -1,0 +1,106 @@
+// Turns one day map into the hyperlinked year planner: page order, destination names, the
+// shared page header and links, event colours and time texts. Each page kind is drawn in its
+// own file (year_page, month_page, week_page, daily_page, timed_layout, note_page).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/calendar/day_map.h"
+#include "core/calendar/event.h"
+#include "core/planner/day_page_event.h"
+#include "core/planner/planner_settings.h"
+#include "core/utils/pdf_utils.h"
+
+namespace orvela {
+
+// Calendar source address -> "#RRGGBB".
+using CalendarColors = std::map<std::string, std::string>;
+
+// Layout values shared by the pages.
+inline constexpr double PAGE_MARGIN = 18;
+inline constexpr double TOP_PADDING = 30;
+inline constexpr double CONTENT_WIDTH = REMARKABLE_WIDTH - 2 * PAGE_MARGIN;
+inline constexpr double HEADER_BASELINE = REMARKABLE_HEIGHT - PAGE_MARGIN - TOP_PADDING;
+
+// One navigation circle of a page header: letter, offset left of the title, target.
+struct NavigationCircle {
+    std::string letter;
+    double offset;
+    std::string destination;
+};
+
+class EnhancedPlannerGenerator {
+public:
+    explicit EnhancedPlannerGenerator(PlannerSettings settings = {});
+
+    // Draws every page and writes the PDF in one step at the end (through a temporary file in
+    // the same folder). Throws std::runtime_error with a readable message; an earlier file at
+    // `output_path` is then left as it was. Returns `output_path`.
+    std::filesystem::path generate(const std::filesystem::path& output_path,
+                                   const DayMap* day_map = nullptr,
+                                   const CalendarColors* calendar_colors = nullptr);
+    // The same pages drawn on any canvas (tests use a recording one); calls canvas.save().
+    void render(Canvas& canvas, const DayMap* day_map = nullptr,
+                const CalendarColors* calendar_colors = nullptr);
+
+    const PlannerSettings& settings() const { return _settings; }
+
+    // Page map.
+    int _get_week_number_for_date(const Date& date) const;
+    int _get_total_weeks_in_year() const;
+    int _get_daily_page_number(const Date& date) const;
+    // First days of the week pages, in page order.
+    std::vector<Date> week_starts() const;
+    // The first day of the week page that shows `date`.
+    Date week_start_for(const Date& date) const;
+    // Destination name of the week page that starts on `week_start`. Monday-start weeks whose
+    // ISO week number is used by two pages get "week{N}-{ISO year}" on the page that belongs
+    // to another ISO year, so every name is unique.
+    std::string week_destination(const Date& week_start) const;
+    // Destination of the week page that shows `date`.
+    std::string week_destination_for_date(const Date& date) const;
+    int total_pages() const;
+
+    // Shared helpers of the pages.
+    std::string _get_event_color(const Event& event) const;
+    std::string _get_event_color(const std::optional<std::string>& source_url) const;
+    std::string _format_hour_label(int hour) const;
+    std::string _format_event_time(std::string_view time) const;
+    DayMap _split_multi_day_events(const DayMap& day_map) const;
+    // Title right-aligned at the header baseline, circles right to left.
+    void draw_page_header(Canvas& canvas, std::string_view title,
+                          const std::vector<NavigationCircle>& circles) const;
+    // The events of a day in the prepared map; nullptr when the day has no key.
+    const EventList* events_for(const Date& date) const;
+
+    // Pages.
+    void _generate_year_view(Canvas& canvas);
+    void _draw_year_month_grid(Canvas& canvas, int month, double x, double y, double width,
+                               double height);
+    void _generate_month_view(Canvas& canvas, int month);
+    void _draw_month_cell_events(Canvas& canvas, const Date& date, double cell_left,
+                                 double cell_bottom, double cell_width, double cell_height);
+    void _generate_week_views(Canvas& canvas);
+    void _generate_week_page(Canvas& canvas, const Date& week_start);
+    void _draw_week_row_events(Canvas& canvas, const Date& date, double left, double bottom,
+                               double width, double height);
+    void _generate_daily_page(Canvas& canvas, const Date& date);
+    std::vector<DayPageEvent> _convert_events_to_original_format(const EventList& events,
+                                                                 const Date& date) const;
+    void draw_daily_page(Canvas& canvas, const Date& date, const std::vector<DayPageEvent>& events,
+                         int start_hour, int end_hour, bool show_todos);
+    void _generate_note_page(Canvas& canvas, const Date& date, int note_number);
+    // Title of the daily and note pages: "Tue, Mar 04, 2025".
+    static std::string daily_title(const Date& date);
+
+private:
+    PlannerSettings _settings;
+    DayMap _day_map;
+    CalendarColors _calendar_colors;
+};
+
+}  // namespace orvela
