@@ -1,0 +1,119 @@
+// The tablet's per-document files, read and written over SFTP on the open connection.
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/device/sync_manager.h"
+#include "core/device/tablet_document_json.h"
+#include "core/utils/diagnostics.h"
+
+namespace orvela {
+
+namespace {
+
+std::string now_timestamp() {
+    return tablet_timestamp(std::chrono::system_clock::now());
+}
+
+}  // namespace
+
+std::string RemarkableSyncManager::_remote_path(const std::string& doc_uuid,
+                                                const std::string& extension) const {
+    // Identifiers come from the configuration file and from the tablet's listing: only the
+    // canonical form may become part of a remote path.
+    if (!is_document_uuid(doc_uuid))
+        throw SyncError("Invalid document identifier: " + doc_uuid);
+    return remarkable_xochitl_path + "/" + doc_uuid + extension;
+}
+
+bool RemarkableSyncManager::_find_document_by_uuid(const std::string& doc_uuid) {
+    if (!ssh_client)
+        return false;
+    try {
+        if (!is_document_uuid(doc_uuid)) {
+            diagnostic("No document found with UUID: " + doc_uuid);
+            return false;
+        }
+        const auto text = ssh_client->open_sftp()->read_file(_remote_path(doc_uuid, ".metadata"));
+        if (!text) {
+            diagnostic("No document found with UUID: " + doc_uuid);
+            return false;
+        }
+        const auto metadata = nlohmann::ordered_json::parse(*text);
+        if (metadata.value("deleted", false)) {
+            diagnostic("Document UUID " + doc_uuid + " exists but is deleted");
+            return false;
+        }
+        diagnostic("Found existing document by UUID: " + doc_uuid + " ('" +
+                   metadata.value("visibleName", std::string("unknown")) + "')");
+        return true;
+    } catch (const std::exception& error) {
+        diagnostic(std::string("Error checking document by UUID: ") + error.what());
+        return false;
+    }
+}
+
+bool RemarkableSyncManager::_create_document_metadata(const std::string& filename,
+                                                      const std::string& doc_uuid) {
+    try {
+        if (!ssh_client)
+            throw SyncError("Not connected");
+        const std::string last_modified = now_timestamp();
+        const auto metadata =
+            new_document_metadata(document_name_from_filename(filename), last_modified);
+        const auto content = new_document_content();
+        auto sftp = ssh_client->open_sftp();
+        sftp->write_file(_remote_path(doc_uuid, ".metadata"), to_tablet_json(metadata));
+        sftp->write_file(_remote_path(doc_uuid, ".content"), to_tablet_json(content));
+    } catch (const std::exception& error) {
+        throw SyncError(std::string("Failed to create metadata: ") + error.what());
+    }
+    diagnostic("Metadata created successfully");
+    return true;
+}
+
+bool RemarkableSyncManager::_update_document_timestamp(const std::string& doc_uuid) {
+    try {
+        if (!ssh_client)
+            throw SyncError("Not connected");
+        auto sftp = ssh_client->open_sftp();
+        const std::string path = _remote_path(doc_uuid, ".metadata");
+        const auto text = sftp->read_file(path);
+        if (!text)
+            throw SyncError("No such file " + path);
+        auto metadata = nlohmann::ordered_json::parse(*text);
+        if (!metadata.is_object())
+            throw SyncError("Metadata is not a JSON object: " + path);
+        if (mark_document_changed(metadata, now_timestamp())) {
+            diagnostic("Document was in trash - moving to root");
+        }
+        sftp->write_file(path, to_tablet_json(metadata));
+        return true;
+    } catch (const std::exception& error) {
+        diagnostic(std::string("Warning: Could not update timestamp: ") + error.what());
+        return false;
+    }
+}
+
+std::optional<int> RemarkableSyncManager::_document_page_count(const std::string& doc_uuid) {
+    try {
+        if (!ssh_client)
+            return std::nullopt;
+        const auto text = ssh_client->open_sftp()->read_file(_remote_path(doc_uuid, ".content"));
+        if (!text)
+            return std::nullopt;
+        const auto content = nlohmann::json::parse(*text);
+        const auto count = content.find("pageCount");
+        if (content.is_object() && count != content.end() && count->is_number_integer() &&
+            count->get<long long>() > 0) {
+            return static_cast<int>(count->get<long long>());
+        }
+    } catch (const std::exception&) {
+        // An unreadable content file gives no page count; the tablet has not set one.
+    }
+    return std::nullopt;
+}
+
+}  // namespace orvela
