@@ -181,7 +181,9 @@ SshSession::SshSession(const SshConnectOptions& options) : _impl(std::make_uniqu
     }
 }
 
-SshSession::~SshSession() = default;
+SshSession::~SshSession() {
+    _sftp.reset();
+}
 
 bool SshSession::is_active() const {
     return _impl->session && ssh_is_connected(_impl->session.get()) != 0;
@@ -212,14 +214,17 @@ int SshSession::run_command(const std::string& command) {
             }
         }
     }
-    ssh_channel_send_eof(channel.get());
+    if (!ssh_channel_is_closed(channel.get()))
+        ssh_channel_send_eof(channel.get());
     const int status = ssh_channel_get_exit_status(channel.get());
     if (status < 0)
         throw std::runtime_error("No exit status for: " + command);
     return status;
 }
 
-std::unique_ptr<SftpChannel> SshSession::open_sftp() {
+SftpChannel& SshSession::sftp() {
+    if (_sftp)
+        return *_sftp;
     ssh_session session = _impl->session.get();
     auto impl = std::make_unique<SftpChannel::Impl>();
     impl->session = session;
@@ -230,7 +235,8 @@ std::unique_ptr<SftpChannel> SshSession::open_sftp() {
     if (sftp_init(impl->sftp.get()) != SSH_OK) {
         throw std::runtime_error(std::string("Could not start SFTP: ") + ssh_get_error(session));
     }
-    return std::unique_ptr<SftpChannel>(new SftpChannel(std::move(impl)));
+    _sftp.reset(new SftpChannel(std::move(impl)));
+    return *_sftp;
 }
 
 SftpChannel::SftpChannel(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}

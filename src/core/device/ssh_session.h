@@ -57,13 +57,17 @@ class SshSession {
     // Runs `command` on the server and waits for its exit status. Throws std::runtime_error.
     int run_command(const std::string& command);
 
-    // A new file-transfer channel on this connection. Throws std::runtime_error.
-    std::unique_ptr<SftpChannel> open_sftp();
+    // The connection's file-transfer channel, opened at first use and kept until the
+    // connection closes. One long-lived channel instead of one per operation: dropbear can
+    // close a freshly opened channel by mistake while it is still tearing down another one.
+    // Throws std::runtime_error.
+    SftpChannel& sftp();
 
     struct Impl;
 
   private:
     std::unique_ptr<Impl> _impl;
+    std::unique_ptr<SftpChannel> _sftp;
 };
 
 // One SFTP channel; closed when the object goes.

@@ -100,9 +100,9 @@ std::optional<std::string> RemarkableSyncManager::_find_document_by_name(const s
     try {
         // The name stays data: the metadata files are listed and read over SFTP and compared
         // here; no remote command ever sees it.
-        auto sftp = ssh_client->open_sftp();
+        SftpChannel& sftp = ssh_client->sftp();
         std::vector<std::string> files;
-        for (std::string& file : sftp->list_directory(remarkable_xochitl_path)) {
+        for (std::string& file : sftp.list_directory(remarkable_xochitl_path)) {
             const std::string suffix = ".metadata";
             if (file.size() > suffix.size() &&
                 file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0) {
@@ -115,7 +115,7 @@ std::optional<std::string> RemarkableSyncManager::_find_document_by_name(const s
             if (!is_document_uuid(doc_uuid))
                 continue;
             const std::string path = remarkable_xochitl_path + "/" + file;
-            const auto text = sftp->read_file(path);
+            const auto text = sftp.read_file(path);
             if (!text)
                 continue;  // removed since the listing
             const auto metadata = nlohmann::ordered_json::parse(*text, nullptr, false);
@@ -151,20 +151,20 @@ bool RemarkableSyncManager::_upload_pdf_via_ssh(const std::filesystem::path& loc
         // The new file goes to a temporary name beside the old one and is then moved over it
         // in one step, so an upload cut short leaves the earlier planner whole.
         const std::string partial = remarkable_xochitl_path + "/." + doc_uuid + ".pdf.partial";
-        auto sftp = ssh_client->open_sftp();
+        SftpChannel& sftp = ssh_client->sftp();
         try {
-            sftp->upload_file(local_pdf_path, partial);
+            sftp.upload_file(local_pdf_path, partial);
         } catch (...) {
-            sftp->remove(partial);
+            sftp.remove(partial);
             throw;
         }
-        if (!sftp->rename(partial, remote)) {
+        if (!sftp.rename(partial, remote)) {
             // SFTP version 3 cannot rename onto an existing file; the tablet's mv renames
             // atomically within the folder. Both names are built here from a checked
             // identifier, never from user input.
             const int status = ssh_client->run_command("mv -f '" + partial + "' '" + remote + "'");
             if (status != 0) {
-                sftp->remove(partial);
+                sftp.remove(partial);
                 throw SyncError("Could not move the uploaded file over " + remote +
                                 " (mv exit status " + std::to_string(status) + ")");
             }

@@ -75,42 +75,60 @@ DeviceSyncResult RemarkableSyncManager::sync_to_device(
     const bool ssh_open = _detect_ssh(true);
     const bool has_password = ssh_password && !ssh_password->empty();
 
-    if (has_password && ssh_open) {
-        diagnostic("Using SSH upload (Developer Mode - enables file replacement)...");
-        try {
-            return _sync_via_ssh(local_pdf_path, filename, ssh_password, stored_uuid, guard);
-        } catch (const std::exception& error) {
-            diagnostic(std::string("SSH upload failed: ") + error.what());
-            if (web_available)
-                diagnostic("Falling back to web interface...");
+    const RoutePlan plan = plan_upload_routes(has_password, ssh_open, web_available);
+    for (const UploadRoute route : plan.routes) {
+        switch (route) {
+            case UploadRoute::SshWithPassword:
+                diagnostic("Using SSH upload (Developer Mode - enables file replacement)...");
+                try {
+                    return _sync_via_ssh(local_pdf_path, filename, ssh_password, stored_uuid,
+                                         guard);
+                } catch (const std::exception& error) {
+                    diagnostic(std::string("SSH upload failed: ") + error.what());
+                    if (web_available)
+                        diagnostic("Falling back to web interface...");
+                }
+                break;
+            case UploadRoute::WebInterface:
+                diagnostic("Using web interface (no Developer Mode required)...");
+                try {
+                    _sync_via_web_interface(local_pdf_path, filename);
+                    diagnostic("\u2713 Upload successful via web interface");
+                    if (has_password) {
+                        diagnostic(
+                            "Note: Used web interface fallback - old versions must be deleted "
+                            "manually");
+                    }
+                    return {true, std::nullopt, std::nullopt};
+                } catch (const std::exception& error) {
+                    diagnostic(std::string("Web interface upload failed: ") + error.what());
+                }
+                break;
+            case UploadRoute::SshWithoutPassword:
+                diagnostic("Trying SSH upload...");
+                try {
+                    return _sync_via_ssh(local_pdf_path, filename, std::nullopt, stored_uuid,
+                                         guard);
+                } catch (const std::exception& error) {
+                    diagnostic(std::string("SSH upload failed: ") + error.what());
+                }
+                break;
         }
     }
-    if (web_available) {
-        diagnostic("Using web interface (no Developer Mode required)...");
-        try {
-            _sync_via_web_interface(local_pdf_path, filename);
-            diagnostic("\u2713 Upload successful via web interface");
-            if (has_password) {
-                diagnostic(
-                    "Note: Used web interface fallback - old versions must be deleted "
-                    "manually");
-            }
-            return {true, std::nullopt, std::nullopt};
-        } catch (const std::exception& error) {
-            diagnostic(std::string("Web interface upload failed: ") + error.what());
-        }
-    }
-    if (!has_password && ssh_open) {
-        diagnostic("Trying SSH upload...");
-        try {
-            return _sync_via_ssh(local_pdf_path, filename, std::nullopt, stored_uuid, guard);
-        } catch (const std::exception& error) {
-            diagnostic(std::string("SSH upload failed: ") + error.what());
-        }
-    }
+    throw SyncError(plan.failure_text);
+}
+
+RoutePlan plan_upload_routes(bool password_given, bool ssh_port_open, bool web_available) {
+    RoutePlan plan;
+    if (password_given && ssh_port_open)
+        plan.routes.push_back(UploadRoute::SshWithPassword);
     if (web_available)
-        throw SyncError(WEB_UPLOAD_FAILED_TEXT);
-    throw SyncError(NO_UPLOAD_ROUTE_TEXT);
+        plan.routes.push_back(UploadRoute::WebInterface);
+    if (!password_given && ssh_port_open) {
+        plan.routes.push_back(UploadRoute::SshWithoutPassword);
+    }
+    plan.failure_text = web_available ? WEB_UPLOAD_FAILED_TEXT : NO_UPLOAD_ROUTE_TEXT;
+    return plan;
 }
 
 }  // namespace orvela

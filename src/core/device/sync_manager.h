@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/device/ssh_session.h"
 #include "core/device/tablet_endpoint.h"
@@ -56,6 +57,18 @@ struct SyncResult {
     std::optional<std::string> doc_uuid;
     std::optional<std::string> guard_warning;
 };
+
+// The upload routes tried by sync_to_device, in order, for the answers of its probes.
+enum class UploadRoute { SshWithPassword, WebInterface, SshWithoutPassword };
+
+struct RoutePlan {
+    std::vector<UploadRoute> routes;
+    // The text when every route fails: the web-failure text when the web interface answered,
+    // else the no-route text.
+    std::string failure_text;
+};
+
+RoutePlan plan_upload_routes(bool password_given, bool ssh_port_open, bool web_available);
 
 inline constexpr const char* CONNECTION_INFO_WEB = "USB Web Interface";
 inline constexpr const char* CONNECTION_INFO_SSH = "USB Connected";

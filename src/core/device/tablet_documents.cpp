@@ -36,7 +36,7 @@ bool RemarkableSyncManager::_find_document_by_uuid(const std::string& doc_uuid) 
             diagnostic("No document found with UUID: " + doc_uuid);
             return false;
         }
-        const auto text = ssh_client->open_sftp()->read_file(_remote_path(doc_uuid, ".metadata"));
+        const auto text = ssh_client->sftp().read_file(_remote_path(doc_uuid, ".metadata"));
         if (!text) {
             diagnostic("No document found with UUID: " + doc_uuid);
             return false;
@@ -64,9 +64,9 @@ bool RemarkableSyncManager::_create_document_metadata(const std::string& filenam
         const auto metadata =
             new_document_metadata(document_name_from_filename(filename), last_modified);
         const auto content = new_document_content();
-        auto sftp = ssh_client->open_sftp();
-        sftp->write_file(_remote_path(doc_uuid, ".metadata"), to_tablet_json(metadata));
-        sftp->write_file(_remote_path(doc_uuid, ".content"), to_tablet_json(content));
+        SftpChannel& sftp = ssh_client->sftp();
+        sftp.write_file(_remote_path(doc_uuid, ".metadata"), to_tablet_json(metadata));
+        sftp.write_file(_remote_path(doc_uuid, ".content"), to_tablet_json(content));
     } catch (const std::exception& error) {
         throw SyncError(std::string("Failed to create metadata: ") + error.what());
     }
@@ -78,9 +78,9 @@ bool RemarkableSyncManager::_update_document_timestamp(const std::string& doc_uu
     try {
         if (!ssh_client)
             throw SyncError("Not connected");
-        auto sftp = ssh_client->open_sftp();
+        SftpChannel& sftp = ssh_client->sftp();
         const std::string path = _remote_path(doc_uuid, ".metadata");
-        const auto text = sftp->read_file(path);
+        const auto text = sftp.read_file(path);
         if (!text)
             throw SyncError("No such file " + path);
         auto metadata = nlohmann::ordered_json::parse(*text);
@@ -89,7 +89,7 @@ bool RemarkableSyncManager::_update_document_timestamp(const std::string& doc_uu
         if (mark_document_changed(metadata, now_timestamp())) {
             diagnostic("Document was in trash - moving to root");
         }
-        sftp->write_file(path, to_tablet_json(metadata));
+        sftp.write_file(path, to_tablet_json(metadata));
         return true;
     } catch (const std::exception& error) {
         diagnostic(std::string("Warning: Could not update timestamp: ") + error.what());
@@ -101,7 +101,7 @@ std::optional<int> RemarkableSyncManager::_document_page_count(const std::string
     try {
         if (!ssh_client)
             return std::nullopt;
-        const auto text = ssh_client->open_sftp()->read_file(_remote_path(doc_uuid, ".content"));
+        const auto text = ssh_client->sftp().read_file(_remote_path(doc_uuid, ".content"));
         if (!text)
             return std::nullopt;
         const auto content = nlohmann::json::parse(*text);
