@@ -211,6 +211,11 @@ std::vector<std::string> FakeTabletTest::console() const {
     return _console;
 }
 
+void FakeTabletTest::clear_console() {
+    std::lock_guard lock(_console_mutex);
+    _console.clear();
+}
+
 bool FakeTabletTest::console_has(const std::string& line) const {
     for (const auto& entry : console()) {
         if (entry == line)

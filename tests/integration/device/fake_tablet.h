@@ -68,6 +68,7 @@ class FakeTabletTest : public ::testing::Test {
     std::filesystem::path make_pdf(const std::string& name, const std::string& bytes) const;
 
     std::vector<std::string> console() const;
+    void clear_console();
     bool console_has(const std::string& line) const;
     // Index of the first console line that starts with `prefix`, or -1.
     int console_index(const std::string& prefix) const;
