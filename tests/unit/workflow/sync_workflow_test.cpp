@@ -1,0 +1,239 @@
+#include "core/workflow/sync_workflow.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/temp_home.h"
+
+namespace orvela {
+namespace {
+
+struct Line {
+    LogLevel level;
+    std::string text;
+    bool operator==(const Line&) const = default;
+};
+
+void PrintTo(const Line& line, std::ostream* out) {
+    *out << log_level_name(line.level) << ": " << line.text;
+}
+
+const std::string STORED = "11111111-1111-4111-8111-111111111111";
+const std::string CREATED = "22222222-2222-4222-8222-222222222222";
+
+// A run whose collaborators are plain values: what the steps were given is kept for checks.
+class SyncWorkflowTest : public ::testing::Test {
+  public:
+    SyncWorkflowTest() {
+        steps.detect = [this] { return detected; };
+        steps.fetch_day_map = [this] {
+            ++fetches;
+            if (fetch_error)
+                throw std::runtime_error(*fetch_error);
+            return day_map;
+        };
+        steps.generate_planner = [this](const DayMap&) {
+            ++generations;
+            return GeneratedPlanner{home.path() / "Orvela" / "2026 Daily Planner.pdf", layout};
+        };
+        steps.device_filename = [] { return std::string("2026 Daily Planner.pdf"); };
+        steps.ssh_password = [] { return std::string("secret"); };
+        steps.load_device_record = [this] { return record; };
+        steps.sync_document = [this](const std::filesystem::path&, const std::string& filename,
+                                     const std::string& password, const std::string& stored_uuid,
+                                     const ReplaceGuard& guard) {
+            uploads.push_back({filename, password, stored_uuid});
+            last_guard = guard;
+            return upload_result;
+        };
+        steps.store_device_record = [this](const DeviceDocumentRecord& value) { record = value; };
+        steps.store_last_sync = [this] { ++last_syncs; };
+    }
+
+    std::vector<Line> run() {
+        std::vector<Line> lines;
+        report = run_sync_workflow(steps, [&](LogLevel level, const std::string& text) {
+            lines.push_back({level, text});
+        });
+        return lines;
+    }
+
+    static DayMap two_days() {
+        auto event = std::make_shared<Event>();
+        return DayMap{{"2026-01-01", {event, event}}, {"2026-01-02", {event}}};
+    }
+
+    testing::TempHome home;
+    SyncWorkflowSteps steps;
+    DetectResult detected{true, std::string(CONNECTION_INFO_SSH)};
+    DayMap day_map = two_days();
+    std::optional<std::string> fetch_error;
+    PlannerLayout layout{2026, false, 0, 13 + 53 + 365};
+    DeviceDocumentRecord record{STORED, planner_layout_fingerprint({2026, false, 0, 431})};
+    SyncResult upload_result{true, "\u2713 Document synced successfully", STORED, std::nullopt};
+    std::vector<std::vector<std::string>> uploads;
+    ReplaceGuard last_guard;
+    int fetches = 0;
+    int generations = 0;
+    int last_syncs = 0;
+    SyncRunReport report;
+};
+
+TEST_F(SyncWorkflowTest, SuccessfulRunLogsEveryStepAndStoresTheDocument) {
+    upload_result.doc_uuid = CREATED;
+    const auto lines = run();
+    EXPECT_EQ(lines, (std::vector<Line>{
+                         {LogLevel::Info, "Detecting reMarkable device..."},
+                         {LogLevel::Success, "\u2713 Device detected: USB Connected"},
+                         {LogLevel::Info, "Fetching latest calendar events..."},
+                         {LogLevel::Info, "Found 3 events across 2 days"},
+                         {LogLevel::Info, "Generating updated planner PDF..."},
+                         {LogLevel::Success, "PDF generated: 2026 Daily Planner.pdf"},
+                         {LogLevel::Info, "Syncing to reMarkable device..."},
+                         {LogLevel::Success, "\u2713 Successfully synced to device!"},
+                         {LogLevel::Info, "File: 2026 Daily Planner.pdf | Events: 3"},
+                         {LogLevel::Info, "\u2713 Document synced successfully"},
+                     }));
+    EXPECT_EQ(report.outcome, SyncRunOutcome::Synced);
+    EXPECT_EQ(
+        uploads,
+        (std::vector<std::vector<std::string>>{{"2026 Daily Planner.pdf", "secret", STORED}}));
+    EXPECT_TRUE(last_guard.allow_replace);
+    EXPECT_EQ(last_guard.page_count, 431);
+    EXPECT_EQ(record.doc_uuid, CREATED);
+    EXPECT_EQ(record.layout, "year=2026;week_start=monday;note_pages=0;pages=431");
+    EXPECT_EQ(last_syncs, 1);
+}
+
+TEST_F(SyncWorkflowTest, RunsThatDoNotUploadStoreNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(SyncWorkflowTest&)> arrange;
+        SyncRunOutcome outcome;
+        std::vector<Line> tail;
+        int fetches;
+    };
+    const std::vector<Case> cases = {
+        {"tablet absent",
+         [](SyncWorkflowTest& t) {
+             t.detected = {false, std::nullopt};
+         },
+         SyncRunOutcome::NotDetected,
+         {{LogLevel::Info, "Detecting reMarkable device..."},
+          {LogLevel::Error, "\u274c reMarkable not detected"},
+          {LogLevel::Info, "Please connect device via USB and power it on"}},
+         0},
+        {"upload failed",
+         [](SyncWorkflowTest& t) {
+             t.upload_result = {false, "Upload Failed\n\nno route", {}, {}};
+         },
+         SyncRunOutcome::UploadFailed,
+         {{LogLevel::Info, "Syncing to reMarkable device..."},
+          {LogLevel::Error, "\u2717 Sync failed: Upload Failed\n\nno route"}},
+         1},
+        {"fetch failed",
+         [](SyncWorkflowTest& t) { t.fetch_error = "feed unreadable"; },
+         SyncRunOutcome::Failed,
+         {{LogLevel::Info, "Fetching latest calendar events..."},
+          {LogLevel::Error, "\u2717 Error during sync: feed unreadable"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncWorkflowTest& t = *this;
+        const auto before = t.record;
+        t.fetches = 0;
+        t.last_syncs = 0;
+        t.detected = {true, std::string(CONNECTION_INFO_WEB)};
+        t.fetch_error.reset();
+        t.upload_result = {true, "\u2713 Document synced successfully", CREATED, std::nullopt};
+        c.arrange(t);
+        const auto lines = t.run();
+        ASSERT_GE(lines.size(), c.tail.size());
+        EXPECT_EQ(std::vector<Line>(lines.end() - static_cast<long>(c.tail.size()), lines.end()),
+                  c.tail);
+        EXPECT_EQ(t.report.outcome, c.outcome);
+        EXPECT_EQ(t.fetches, c.fetches);
+        EXPECT_EQ(t.last_syncs, 0);
+        EXPECT_EQ(t.record.doc_uuid, before.doc_uuid);
+        EXPECT_EQ(t.record.layout, before.layout);
+    }
+}
+
+TEST_F(SyncWorkflowTest, WebUploadKeepsTheStoredDocument) {
+    upload_result.doc_uuid.reset();
+    const auto before = record;
+    run();
+    EXPECT_EQ(report.outcome, SyncRunOutcome::Synced);
+    EXPECT_EQ(record.doc_uuid, before.doc_uuid);
+    EXPECT_EQ(record.layout, before.layout);
+    EXPECT_EQ(last_syncs, 1);
+}
+
+TEST_F(SyncWorkflowTest, ChangedLayoutForbidsReplacingAndWarnsOnce) {
+    struct Case {
+        const char* name;
+        PlannerLayout layout;
+        std::string stored_layout;
+        bool allow_replace;
+        std::string change;
+    };
+    const Case cases[] = {
+        {"same layout",
+         {2026, false, 0, 431},
+         "year=2026;week_start=monday;note_pages=0;pages=431",
+         true,
+         ""},
+        {"no layout stored yet", {2026, false, 2, 1161}, "", true, ""},
+        {"more note pages",
+         {2026, false, 2, 1161},
+         "year=2026;week_start=monday;note_pages=0;pages=431",
+         false,
+         "note pages 0 \u2192 2, pages 431 \u2192 1161"},
+        {"another year",
+         {2027, false, 0, 431},
+         "year=2026;week_start=monday;note_pages=0;pages=431",
+         false,
+         "year 2026 \u2192 2027"},
+        {"weeks start on Sunday",
+         {2026, true, 0, 431},
+         "year=2026;week_start=monday;note_pages=0;pages=431",
+         false,
+         "week start monday \u2192 sunday"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout = c.layout;
+        record = {STORED, c.stored_layout};
+        upload_result.doc_uuid = c.allow_replace ? STORED : CREATED;
+        const auto lines = run();
+        EXPECT_EQ(last_guard.allow_replace, c.allow_replace);
+        std::vector<Line> warnings;
+        for (const Line& line : lines) {
+            if (line.level == LogLevel::Warning)
+                warnings.push_back(line);
+        }
+        if (c.allow_replace) {
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].text,
+                      "The planner's layout changed (" + c.change +
+                          "), so it was uploaded as a new document instead of replacing the "
+                          "earlier one; the earlier planner keeps its handwritten notes.");
+        }
+        EXPECT_EQ(record.layout, planner_layout_fingerprint(c.layout));
+    }
+}
+
+TEST_F(SyncWorkflowTest, PageCountWarningFromTheUploadIsLogged) {
+    upload_result.doc_uuid = CREATED;
+    upload_result.guard_warning = "pages differ";
+    const auto lines = run();
+    EXPECT_EQ(lines.back(), (Line{LogLevel::Warning, "pages differ"}));
+    EXPECT_EQ(record.doc_uuid, CREATED);
+}
+
+}  // namespace
+}  // namespace orvela
