@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/cli_error.h"
+#include "cli/detect_command.h"
 #include "cli/generate_command.h"
 #include "core/utils/diagnostics.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Orvela: your calendars as a hyperlinked year planner for the tablet."};
     app.require_subcommand(1);
     orvela::cli::add_generate_command(app);
+    orvela::cli::add_detect_command(app);
 
     try {
         app.parse(argc, argv);

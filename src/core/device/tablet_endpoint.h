@@ -6,10 +6,10 @@
 namespace orvela {
 
 // The tablet's fixed address on its USB network link.
-inline constexpr const char* REMARKABLE_USB_ADDRESS = "10.11.99.1";
+inline constexpr const char* DEFAULT_TABLET_ADDRESS = "10.11.99.1";
 
 struct TabletEndpoint {
-    std::string address = REMARKABLE_USB_ADDRESS;
+    std::string address = DEFAULT_TABLET_ADDRESS;
     int ssh_port = 22;
     int web_port = 80;
 };
