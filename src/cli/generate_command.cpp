@@ -42,12 +42,12 @@ int current_year() {
 
 DayMap read_day_map(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CliError("cannot read the day map " + path);
+    if (!in) throw CliError("cannot read the day map " + path);
     std::ostringstream text;
     text << in.rdbuf();
     try {
-        return day_map_from_json(nlohmann::ordered_json::parse(text.str()), StartEndForm::typed);
+        return day_map_from_json(nlohmann::ordered_json::parse(text.str()),
+                                 StartEndForm::typed);
     } catch (const nlohmann::json::exception& error) {
         throw CliError("the day map " + path + " is not valid JSON: " + error.what());
     } catch (const std::runtime_error& error) {
@@ -88,13 +88,12 @@ void run(const GenerateOptions& options) {
 
     const CalendarColors colors = parse_colors(options.colors);
     DayMap day_map;
-    if (!options.day_map_path.empty())
-        day_map = read_day_map(options.day_map_path);
+    if (!options.day_map_path.empty()) day_map = read_day_map(options.day_map_path);
 
-    std::filesystem::path output =
-        options.output.empty()
-            ? std::filesystem::path(std::to_string(settings.year) + " Daily Planner.pdf")
-            : std::filesystem::path(options.output);
+    std::filesystem::path output = options.output.empty()
+                                       ? std::filesystem::path(std::to_string(settings.year) +
+                                                               " Daily Planner.pdf")
+                                       : std::filesystem::path(options.output);
     const std::filesystem::path folder =
         output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
     if (!std::filesystem::is_directory(folder)) {
@@ -113,8 +112,8 @@ void run(const GenerateOptions& options) {
 
 void add_generate_command(CLI::App& app) {
     auto options = std::make_shared<GenerateOptions>();
-    CLI::App* command =
-        app.add_subcommand("generate", "Write the planner PDF for one year from a day map (JSON).");
+    CLI::App* command = app.add_subcommand(
+        "generate", "Write the planner PDF for one year from a day map (JSON).");
     command->add_option("--day-map", options->day_map_path,
                         "JSON object of day keys (YYYY-MM-DD), each a list of event records, "
                         "as `orvela-cli events` prints it");
@@ -127,9 +126,8 @@ void add_generate_command(CLI::App& app) {
     command->add_option("--end-hour", options->end_hour, "Last hour row of the day pages")
         ->check(CLI::Range(0, 23))
         ->capture_default_str();
-    command
-        ->add_option("--daily-note-pages", options->daily_note_pages,
-                     "Note pages after each day page")
+    command->add_option("--daily-note-pages", options->daily_note_pages,
+                        "Note pages after each day page")
         ->check(CLI::Range(0, 10))
         ->capture_default_str();
     command->add_flag("--week-starts-sunday", options->week_starts_sunday,
