@@ -1,5 +1,11 @@
 // Replace-in-place over SSH against the fake tablet.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +268,50 @@ TEST_F(SshUploadTest, RefusedConnectionGivesTheDeveloperModeText) {
         EXPECT_NE(message.find("Connection refused"), std::string::npos) << message;
     }
     EXPECT_EQ(console_count("Retrying"), 0);
+    EXPECT_FALSE(manager->has_ssh_connection());
+}
+
+TEST_F(SshUploadTest, ResetConnectionIsRetriedOnceAfterThreeSeconds) {
+    // A server that answers every connection with a TCP reset, as a tablet does while its
+    // SSH service is still coming up.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(2222);
+    ::inet_pton(AF_INET, tablet.address().c_str(), &address.sin_addr);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    std::thread server([listener] {
+        for (int i = 0; i < 2; ++i) {
+            const int connection = ::accept(listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            const linger reset{1, 0};
+            ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(connection);
+        }
+    });
+
+    TabletEndpoint resetting = endpoint(false);
+    resetting.ssh_port = 2222;
+    auto manager = make_manager(resetting);
+    std::vector<long> waits;
+    manager->set_retry_wait([&](std::chrono::seconds wait) { waits.push_back(wait.count()); });
+    std::string message;
+    try {
+        manager->_connect_ssh(tablet.password());
+    } catch (const SyncError& error) {
+        message = error.what();
+    }
+    server.join();
+    ::close(listener);
+
+    EXPECT_EQ(message.rfind(developer_mode_text(""), 0), 0u) << message;
+    EXPECT_NE(message.find("Connection reset"), std::string::npos) << message;
+    EXPECT_EQ(waits, std::vector<long>{3});
+    EXPECT_TRUE(console_has("Connection reset, waiting 3s before retry..."));
+    EXPECT_TRUE(console_has("Retrying SSH connection (attempt 2/2)..."));
     EXPECT_FALSE(manager->has_ssh_connection());
 }
 
