@@ -20,8 +20,14 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error);
+        // One line: what was wrong. `--help` lists the options.
+        std::cerr << "orvela-cli: error: " << error.what() << " (see --help)\n";
+        return error.get_exit_code() ? error.get_exit_code() : orvela::cli::EXIT_BAD_INPUT;
     } catch (const orvela::cli::CliError& error) {
         std::cerr << "orvela-cli: error: " << error.what() << "\n";
         return error.exit_code();
