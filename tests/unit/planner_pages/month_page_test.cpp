@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "core/utils/fonts.h"
-#include "core/utils/utf8.h"
 #include "planner_page_fixture.h"
 
 namespace orvela::testing {
@@ -31,16 +30,6 @@ CellBox cell_of(const Date& date, bool sunday) {
     }
     ADD_FAILURE() << "day not in its month grid";
     return {};
-}
-
-PlannerSettings settings_2026(bool sunday, bool clock24 = false) {
-    PlannerSettings settings;
-    settings.year = 2026;
-    settings.week_starts_sunday = sunday;
-    settings.use_24hr_clock = clock24;
-    settings.start_hour = 8;
-    settings.end_hour = 18;
-    return settings;
 }
 
 class MonthPageTest : public PlannerPageTest {};
@@ -269,19 +258,7 @@ TEST_F(MonthPageTest, LongAndCjkTitlesAreShortenedToTheBox) {
         const auto lines = planner.texts_in("month2", cell.left, boxes[i].y1,
                                             cell.left + cell.width, boxes[i].y1 + 15);
         ASSERT_EQ(lines.size(), 1u);
-        const std::string& drawn = lines[0].text;
-        ASSERT_GE(drawn.size(), 2u);
-        ASSERT_EQ(drawn.substr(drawn.size() - 2), "..");
-        const std::u32string prefix = utf8_to_code_points(drawn.substr(0, drawn.size() - 2));
-        const std::u32string whole = utf8_to_code_points(titles[i]);
-        ASSERT_LT(prefix.size(), whole.size());
-        EXPECT_EQ(whole.substr(0, prefix.size()), prefix);
-        EXPECT_GT(prefix.size(), 2u);
-        // The longest prefix that fits: one more character would not.
-        EXPECT_LE(string_width(drawn, FONT_BOLD(), 5), available);
-        EXPECT_GT(string_width(code_points_to_utf8(whole.substr(0, prefix.size() + 1)) + "..",
-                               FONT_BOLD(), 5),
-                  available);
+        expect_longest_fitting_prefix(lines[0].text, titles[i], available);
     }
 }
 

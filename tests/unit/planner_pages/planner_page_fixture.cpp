@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/utils/fonts.h"
+#include "core/utils/utf8.h"
 
 namespace orvela::testing {
 
@@ -30,6 +31,33 @@ EventList numbered_events(int n) {
     for (int i = 1; i <= n; ++i)
         events.push_back(timed_event("Event " + std::to_string(i), "09:00"));
     return events;
+}
+
+PlannerSettings settings_2026(bool week_starts_sunday, bool use_24hr_clock) {
+    PlannerSettings settings;
+    settings.year = 2026;
+    settings.week_starts_sunday = week_starts_sunday;
+    settings.use_24hr_clock = use_24hr_clock;
+    settings.start_hour = 8;
+    settings.end_hour = 18;
+    return settings;
+}
+
+void expect_longest_fitting_prefix(const std::string& drawn, const std::string& title,
+                                   double available) {
+    SCOPED_TRACE(title);
+    ASSERT_GE(drawn.size(), 2u);
+    ASSERT_EQ(drawn.substr(drawn.size() - 2), "..");
+    const std::u32string prefix = utf8_to_code_points(drawn.substr(0, drawn.size() - 2));
+    const std::u32string whole = utf8_to_code_points(title);
+    ASSERT_LT(prefix.size(), whole.size());
+    EXPECT_EQ(whole.substr(0, prefix.size()), prefix);
+    EXPECT_GT(prefix.size(), 2u);
+    EXPECT_LE(string_width(drawn, FONT_BOLD(), 5), available);
+    // One more character would not fit.
+    EXPECT_GT(string_width(code_points_to_utf8(whole.substr(0, prefix.size() + 1)) + "..",
+                           FONT_BOLD(), 5),
+              available);
 }
 
 RenderedPlanner::RenderedPlanner(const PlannerSettings& settings, const DayMap& day_map,

@@ -26,6 +26,14 @@ EventPtr all_day_event(const std::string& title, const std::string& source = WOR
 // n timed events "Event 1" .. "Event n" at 09:00.
 EventList numbered_events(int n);
 
+// The 2026 planner with day pages from 8 to 18.
+PlannerSettings settings_2026(bool week_starts_sunday, bool use_24hr_clock = false);
+
+// Checks that `drawn` is the longest prefix of `title` (whole characters) that fits
+// `available` in the event-box font with ".." behind it.
+void expect_longest_fitting_prefix(const std::string& drawn, const std::string& title,
+                                   double available);
+
 class RenderedPlanner {
   public:
     RenderedPlanner(const PlannerSettings& settings, const DayMap& day_map,

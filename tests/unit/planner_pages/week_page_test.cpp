@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "core/utils/fonts.h"
-#include "core/utils/utf8.h"
 #include "planner_page_fixture.h"
 
 namespace orvela::testing {
@@ -20,13 +19,6 @@ double row_top(int i) {
 }
 double row_bottom(int i) {
     return row_top(i) - ROW_H;
-}
-
-PlannerSettings settings_2026(bool sunday) {
-    PlannerSettings settings;
-    settings.year = 2026;
-    settings.week_starts_sunday = sunday;
-    return settings;
 }
 
 class WeekPageTest : public PlannerPageTest {};
@@ -260,15 +252,7 @@ TEST_F(WeekPageTest, LongAndCjkTitlesAreShortenedToTheBox) {
                                             boxes[i].x1 + boxes[i].x2, boxes[i].y1 + 14);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NEAR(lines[0].y1, boxes[i].y1 + 5.5, EPS);
-        const std::string& drawn = lines[0].text;
-        ASSERT_EQ(drawn.substr(drawn.size() - 2), "..");
-        const std::u32string prefix = utf8_to_code_points(drawn.substr(0, drawn.size() - 2));
-        const std::u32string whole = utf8_to_code_points(titles[i]);
-        EXPECT_EQ(whole.substr(0, prefix.size()), prefix);
-        EXPECT_LE(string_width(drawn, FONT_BOLD(), 5), available);
-        EXPECT_GT(string_width(code_points_to_utf8(whole.substr(0, prefix.size() + 1)) + "..",
-                               FONT_BOLD(), 5),
-                  available);
+        expect_longest_fitting_prefix(lines[0].text, titles[i], available);
     }
 }
 

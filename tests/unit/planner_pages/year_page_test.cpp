@@ -20,13 +20,6 @@ double mini_y(int month) {
     return H - 65 - ((month - 1) / 3 + 1) * (MINI_H + 10);
 }
 
-PlannerSettings settings_2026(bool sunday) {
-    PlannerSettings settings;
-    settings.year = 2026;
-    settings.week_starts_sunday = sunday;
-    return settings;
-}
-
 class YearPageTest : public PlannerPageTest {};
 
 TEST_F(YearPageTest, MiniMonthsStandInFourRowsOfThreeWithLinkedNames) {
