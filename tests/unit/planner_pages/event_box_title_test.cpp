@@ -29,6 +29,10 @@ struct TitleCase {
     double available;
 };
 
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BoxTitleTest : public PlannerPageTest, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(BoxTitleTest, WholeWhenItFitsElseTheLongestFittingPrefix) {

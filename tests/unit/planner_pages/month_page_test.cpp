@@ -41,6 +41,10 @@ struct FebruaryCase {
     int boxes;  // of the 7 events of 10 February
 };
 
+void PrintTo(const FebruaryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FebruaryTest : public PlannerPageTest, public ::testing::WithParamInterface<FebruaryCase> {};
 
 TEST_P(FebruaryTest, RowsCellHeightsAndBoxesPerCellFollowTheWeekStart) {
@@ -177,6 +181,10 @@ struct LineCase {
     std::vector<std::pair<std::string, double>> lines;  // text, baseline above box bottom
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EventLinesTest : public PlannerPageTest, public ::testing::WithParamInterface<LineCase> {};
 
 EventPtr untitled_event() {
@@ -187,7 +195,7 @@ EventPtr untitled_event() {
 
 // 22:00 on 9 February to 02:00 on 11 February: 10 February gets a segment from 08:00.
 EventPtr overnight_event() {
-    auto event = timed_event("Night shift", "22:00");
+    auto event = timed_event("Night", "22:00");
     event->set("start", DateTime{{2026, 2, 9}, 22, 0, 0, 3600});
     event->set("end", DateTime{{2026, 2, 11}, 2, 0, 0, 3600});
     return event;
@@ -229,8 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TwentyFourHour", timed_event("Gym", "13:05"), true, {{"13:05", 8.5}, {"Gym", 2.5}}},
         LineCase{"EmptyStartTime", timed_event("Gym", ""), false, {{"Gym", 5.5}}},
         LineCase{"NoTitle", untitled_event(), false, {{"10:30am", 8.5}, {"Event", 2.5}}},
-        LineCase{
-            "OvernightSegment", overnight_event(), false, {{"8am", 8.5}, {"Night shift", 2.5}}}),
+        LineCase{"OvernightSegment", overnight_event(), false, {{"8am", 8.5}, {"Night", 2.5}}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MonthPageTest, EmptyListAndMissingKeyDrawNothing) {

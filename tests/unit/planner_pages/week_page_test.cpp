@@ -32,6 +32,10 @@ struct TitleCase {
     std::string month_target;
 };
 
+void PrintTo(const TitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WeekTitleTest : public PlannerPageTest, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(WeekTitleTest, TitleAndCirclesOfTheWeek) {
@@ -171,6 +175,10 @@ struct RowCase {
     std::vector<std::pair<int, int>> places;  // column, place of each box drawn
     std::string marker;
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WeekRowTest : public PlannerPageTest, public ::testing::WithParamInterface<RowCase> {};
 

@@ -87,6 +87,10 @@ struct MiniGridCase {
     int first_day_column;
 };
 
+void PrintTo(const MiniGridCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MiniMonthGridTest : public PlannerPageTest,
                           public ::testing::WithParamInterface<MiniGridCase> {};
 
