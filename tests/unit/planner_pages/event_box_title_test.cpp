@@ -68,9 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"CjkNarrowBoxFallsBack", "會議會議會議", 16}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(PlannerPageTest, FallbackTakesAWholeNumberOfCharacters) {
-    // 16 / 8 = 2 characters, cut between code points, never inside one.
-    EXPECT_EQ(EnhancedPlannerGenerator::_shorten_box_title("會議會議會議", 16), "會議..");
+TEST_F(PlannerPageTest, ThreeFittingCharactersAreKeptFewerFallBack) {
+    const std::string title = "會議會議會議";
+    // Exactly three characters and ".." fit: that prefix is kept.
+    const double three = box_width("會議會..");
+    EXPECT_EQ(EnhancedPlannerGenerator::_shorten_box_title(title, three), "會議會..");
+    // Only two fit: available / 8 characters, cut between code points, never inside one.
+    EXPECT_EQ(EnhancedPlannerGenerator::_shorten_box_title(title, 16), "會議..");
     EXPECT_EQ(EnhancedPlannerGenerator::_shorten_box_title("會議", 9), "會..");
 }
 
