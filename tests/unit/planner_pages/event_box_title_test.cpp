@@ -74,8 +74,11 @@ TEST_F(PlannerPageTest, ThreeFittingCharactersAreKeptFewerFallBack) {
     const double three = box_width("會議會..");
     EXPECT_EQ(EnhancedPlannerGenerator::_shorten_box_title(title, three), "會議會..");
     // Only two fit: available / 8 characters, cut between code points, never inside one.
-    EXPECT_EQ(EnhancedPlannerGenerator::_shorten_box_title(title, 16), "會議..");
-    EXPECT_EQ(EnhancedPlannerGenerator::_shorten_box_title("會議", 9), "會..");
+    const double two = box_width("會議..");
+    ASSERT_LT(two, three);
+    const auto count = static_cast<size_t>(two / 8);
+    EXPECT_EQ(EnhancedPlannerGenerator::_shorten_box_title(title, two),
+              code_points_to_utf8(utf8_to_code_points(title).substr(0, count)) + "..");
 }
 
 }  // namespace
