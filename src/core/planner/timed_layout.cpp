@@ -16,28 +16,45 @@ constexpr int MAX_COLUMNS = 3;
 constexpr double BOX_INSET = 2;
 constexpr double LINE_HEIGHT = 9;
 constexpr int CLIP_MINUTES = 15;
+constexpr int COUNT_WINDOW_MINUTES = 24 * 60;
 
-bool active_at(const LayoutEntry& entry, int minute) {
-    return entry.start_min <= minute && minute < entry.end_min;
-}
+// Counts of entries per minute over a window of the day. Minutes outside the window (more
+// than a day away from the grid) are not counted; no event of a page reaches them.
+class MinuteCounts {
+  public:
+    MinuteCounts(int first_minute, int end_minute)
+        : _first(first_minute), _counts(static_cast<size_t>(end_minute - first_minute), 0) {}
 
-// Largest number of `entries` active at one minute of [from, to). The count only rises at a
-// start, so it is enough to look at `from` and at the starts inside the range.
-int peak_count(const std::vector<const LayoutEntry*>& entries, int from, int to) {
-    const auto count_at = [&](int minute) {
-        return static_cast<int>(
-            std::count_if(entries.begin(), entries.end(),
-                          [&](const LayoutEntry* e) { return active_at(*e, minute); }));
-    };
-    int peak = 0;
-    if (from < to)
-        peak = count_at(from);
-    for (const LayoutEntry* entry : entries) {
-        if (entry->start_min > from && entry->start_min < to) {
-            peak = std::max(peak, count_at(entry->start_min));
-        }
+    void add(const LayoutEntry& entry) {
+        for (int m = _clip(entry.start_min); m < _clip(entry.end_min); ++m)
+            ++_counts[_index(m)];
     }
-    return peak;
+    int peak(const LayoutEntry& entry) const {
+        int peak = 0;
+        for (int m = _clip(entry.start_min); m < _clip(entry.end_min); ++m) {
+            peak = std::max(peak, _counts[_index(m)]);
+        }
+        return peak;
+    }
+
+  private:
+    int _clip(int minute) const {
+        return std::clamp(minute, _first, _first + static_cast<int>(_counts.size()));
+    }
+    size_t _index(int minute) const { return static_cast<size_t>(minute - _first); }
+    int _first;
+    std::vector<int> _counts;
+};
+
+MinuteCounts counts_around_grid(const std::vector<LayoutEntry>& entries) {
+    int first = 0, end = 0;
+    if (!entries.empty()) {
+        first = entries.front().start_min;
+        for (const LayoutEntry& entry : entries)
+            end = std::max(end, entry.end_min);
+    }
+    const int low = std::clamp(first, -COUNT_WINDOW_MINUTES, 3 * COUNT_WINDOW_MINUTES);
+    return MinuteCounts(low, std::clamp(end, low, 3 * COUNT_WINDOW_MINUTES));
 }
 
 // Minutes rounded to the nearest multiple of 15, at least 15.
@@ -89,14 +106,12 @@ std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>
                          return a.end_min - a.start_min > b.end_min - b.start_min;
                      });
 
-    std::vector<const LayoutEntry*> all;
-    all.reserve(entries.size());
+    MinuteCounts active = counts_around_grid(entries);
     for (const LayoutEntry& entry : entries)
-        all.push_back(&entry);
+        active.add(entry);
     for (size_t i = 0; i < entries.size(); ++i) {
         LayoutEntry& entry = entries[i];
-        entry.max_concurrent =
-            std::clamp(peak_count(all, entry.start_min, entry.end_min), 1, MAX_COLUMNS);
+        entry.max_concurrent = std::clamp(active.peak(entry), 1, MAX_COLUMNS);
         std::vector<bool> taken(entries.size() + 1, false);
         for (size_t j = 0; j < i; ++j) {
             if (entries_overlap(entries[j], entry)) {
@@ -113,13 +128,13 @@ std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>
 
 std::vector<bool> shown_entries(const std::vector<LayoutEntry>& entries) {
     std::vector<bool> shown(entries.size(), false);
-    std::vector<const LayoutEntry*> shown_so_far;
+    MinuteCounts shown_at = counts_around_grid(entries);
     for (size_t i = 0; i < entries.size(); ++i) {
         const LayoutEntry& entry = entries[i];
-        if (peak_count(shown_so_far, entry.start_min, entry.end_min) >= MAX_COLUMNS)
+        if (shown_at.peak(entry) >= MAX_COLUMNS)
             continue;
         shown[i] = true;
-        shown_so_far.push_back(&entry);
+        shown_at.add(entry);
     }
     return shown;
 }

@@ -1,6 +1,9 @@
 // Timed boxes on the daily page, drawn through a whole planner on the recording canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "core/planner/timed_layout.h"
 #include "daily_fixture.h"
 
@@ -237,6 +240,58 @@ TEST(ConcurrentEvents, ColumnsAndCountsOfTheEntries) {
         EXPECT_EQ(entries[i].max_concurrent, counts[i]) << i;
     }
     EXPECT_EQ(shown_entries(entries), (std::vector<bool>{true, true, true, false, true}));
+}
+
+TEST(ConcurrentEvents, NeverMoreThanThreeShownAtAnyMinute) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<DayPageEvent> events(static_cast<size_t>(1 + random() % 40));
+        for (DayPageEvent& event : events) {
+            event.start_minutes = static_cast<int>(random() % 1440);
+            event.end_minutes = event.start_minutes + static_cast<int>(random() % 300) - 30;
+        }
+        const auto entries = _find_concurrent_events(events, 6, 17);
+        const auto shown = shown_entries(entries);
+        for (int minute = 0; minute < 24 * 60; ++minute) {
+            int count = 0;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                count += shown[i] && entries[i].start_min <= minute && minute < entries[i].end_min;
+            }
+            ASSERT_LE(count, 3) << "round " << round << " minute " << minute;
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_GE(entries[i].max_concurrent, 1);
+            EXPECT_LE(entries[i].max_concurrent, 3);
+            EXPECT_LE(entries[i].column, 2);
+            EXPECT_LT(entries[i].start_min, 18 * 60);
+            EXPECT_GT(entries[i].end_min, 6 * 60);
+            if (i > 0) {
+                EXPECT_LE(entries[i - 1].start_min, entries[i].start_min);
+            }
+        }
+    }
+}
+
+TEST(ConcurrentEvents, CrowdedDayStaysBounded) {
+    // A minutely feed: 1,440 one-minute events and a few long ones on one day.
+    std::vector<DayPageEvent> events;
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        DayPageEvent event;
+        event.start_minutes = minute;
+        event.end_minutes = minute + 1;
+        events.push_back(event);
+    }
+    for (int i = 0; i < 5; ++i) {
+        DayPageEvent event;
+        event.start_minutes = 6 * 60;
+        event.end_minutes = 18 * 60;
+        events.push_back(event);
+    }
+    const auto entries = _find_concurrent_events(events, 6, 17);
+    ASSERT_EQ(entries.size(), 12u * 60 + 5);
+    const auto shown = shown_entries(entries);
+    // The three long events come first at 06:00 and fill every minute.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 3);
 }
 
 }  // namespace
