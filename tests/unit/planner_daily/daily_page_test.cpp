@@ -166,6 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{60, FULL / 3 - 4},
                     {X0 + FULL / 3 + 2, FULL / 3 - 4},
                     {X0 + 2 * FULL / 3 + 2, FULL / 3 - 4}}},
+        AllDayCase{"full_four",
+                   true,
+                   4,
+                   {{60, FULL / 3 - 4},
+                    {X0 + FULL / 3 + 2, FULL / 3 - 4},
+                    {X0 + 2 * FULL / 3 + 2, FULL / 3 - 4}}},
         AllDayCase{"full_five",
                    true,
                    5,
@@ -339,6 +345,37 @@ TEST(PastMidnight, EveryPairOfHoursShowsEachHourOnce) {
             EXPECT_TRUE(texts_with_prefix(planner.daily(day, DrawOp::Kind::text), "+").empty());
         }
     }
+}
+
+TEST(PastMidnight, LongEventsAndTheYearEnd) {
+    TempHome home;
+    const Date monday{2026, 3, 2};
+    const Date new_year{2027, 1, 1};
+    const RenderedPlanner planner(
+        settings_2026(16, 2),
+        day_map_of(
+            {timed_record("Conference", monday, "20:00", "10:00", "cal-a", add_days(monday, 2)),
+             timed_record("Countdown", new_year, "00:00", "00:30"),
+             timed_record("New year's morning", Date{2026, 1, 1}, "01:00", "02:00")}));
+    struct Expected {
+        Date page;
+        double top, height;
+    };
+    // 20:00 to the clip at 03:15; then the whole next page; nothing on the third day, whose
+    // part before 10:00 lies on the second page.
+    const Expected expected[] = {{monday, T - 4 * 24 - 1, 7.25 * 24 - 1},
+                                 {add_days(monday, 1), T - 1, 11.25 * 24 - 1},
+                                 {Date{2026, 12, 31}, T - 8 * 24 - 1, 11}};
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(format_date_for_page_name(e.page));
+        const auto boxes = planner.daily(e.page, DrawOp::Kind::round_rect);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NEAR(boxes[0].y1 + boxes[0].y2, e.top, 1e-6);
+        EXPECT_NEAR(boxes[0].y2, e.height, 1e-6);
+    }
+    EXPECT_TRUE(planner.daily(add_days(monday, 2), DrawOp::Kind::round_rect).empty());
+    // The night before 1 January belongs to the previous year's planner.
+    EXPECT_TRUE(planner.daily(Date{2026, 1, 1}, DrawOp::Kind::round_rect).empty());
 }
 
 }  // namespace
