@@ -170,7 +170,8 @@ std::vector<DrawOp> white_texts(const RenderedPlanner& planner) {
 TEST(TimedTitle, LineCountFollowsTheBoxHeight) {
     TempHome home;
     const std::string many_words =
-        "Alpha Bravo Charlie Delta Echo Foxtrot Golf Hotel India Juliett";
+        "Alpha Bravo Charlie Delta Echo Foxtrot Golf Hotel India Juliett Kilo Lima Mike "
+        "November Oscar Papa";
     {
         // 120 minutes: 47 high, room for four lines of 9.
         const RenderedPlanner planner =
