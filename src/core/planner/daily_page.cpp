@@ -185,20 +185,29 @@ void EnhancedPlannerGenerator::draw_daily_page(Canvas& canvas, const Date& date,
         row_top -= HOUR_HEIGHT;
     }
 
+    // Labels, half-hour lines and hour lines each in one pass, so the page switches line
+    // colour and width only twice.
     const int rows = grid_row_count(start_hour, end_hour);
+    const auto row_top_of = [&](int row) { return row_top - row * HOUR_HEIGHT; };
+    canvas.set_fill_color(colors::BLACK);
+    canvas.set_font(FONT_BOLD(), 9);
     for (int row = 0; row < rows; ++row) {
-        const int hour = (start_hour + row) % 24;
-        canvas.set_fill_color(colors::BLACK);
-        canvas.set_font(FONT_BOLD(), 9);
-        canvas.draw_string(PAGE_MARGIN, row_top - HALF_HOUR, _format_hour_label(hour));
-        canvas.set_stroke_color(colors::LIGHT_GREY);
-        canvas.set_line_width(0.25);
-        canvas.line(EVENT_COLUMN_START, row_top - HALF_HOUR, RIGHT_EDGE, row_top - HALF_HOUR);
-        canvas.set_stroke_color(colors::GREY);
-        canvas.set_line_width(0.5);
-        canvas.line(PAGE_MARGIN, row_top - HOUR_HEIGHT, RIGHT_EDGE, row_top - HOUR_HEIGHT);
-        row_top -= HOUR_HEIGHT;
+        canvas.draw_string(PAGE_MARGIN, row_top_of(row) - HALF_HOUR,
+                           _format_hour_label((start_hour + row) % 24));
     }
+    canvas.set_stroke_color(colors::LIGHT_GREY);
+    canvas.set_line_width(0.25);
+    for (int row = 0; row < rows; ++row) {
+        const double y = row_top_of(row) - HALF_HOUR;
+        canvas.line(EVENT_COLUMN_START, y, RIGHT_EDGE, y);
+    }
+    canvas.set_stroke_color(colors::GREY);
+    canvas.set_line_width(0.5);
+    for (int row = 0; row < rows; ++row) {
+        const double y = row_top_of(row) - HOUR_HEIGHT;
+        canvas.line(PAGE_MARGIN, y, RIGHT_EDGE, y);
+    }
+    row_top = row_top_of(rows);
     const double schedule_bottom = row_top;
 
     _draw_events(canvas, date, events, EVENT_COLUMN_START, EVENT_COLUMN_WIDTH, HOUR_HEIGHT,
