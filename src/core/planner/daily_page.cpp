@@ -60,6 +60,16 @@ std::pair<int, int> timed_minutes(const Event& record) {
     return {*start, *end};
 }
 
+// Title, colour source and page date of a record's day-page event.
+DayPageEvent day_page_event_of(const Event& record, const Date& page) {
+    DayPageEvent event;
+    event.title = record.text_or("title", "Untitled");
+    if (const std::string* source = record.text("source_url"))
+        event.source_url = *source;
+    event.start_date = event.end_date = page;
+    return event;
+}
+
 }  // namespace
 
 void EnhancedPlannerGenerator::_generate_daily_page(Canvas& canvas, const Date& date) {
@@ -86,17 +96,12 @@ std::vector<DayPageEvent> EnhancedPlannerGenerator::_convert_events_to_original_
     for (const EventPtr& record : events) {
         if (!record)
             continue;
-        DayPageEvent event;
-        event.title = record->text_or("title", "Untitled");
-        if (const std::string* source = record->text("source_url"))
-            event.source_url = *source;
+        DayPageEvent event = day_page_event_of(*record, date);
         event.all_day = record->flag("all_day").value_or(false);
-        event.start_date = date;
         if (event.all_day) {
             const Date* end = record->date("end_date");
             event.end_date = end ? *end : date;
         } else {
-            event.end_date = date;
             std::tie(event.start_minutes, event.end_minutes) = timed_minutes(*record);
         }
         converted.push_back(std::move(event));
@@ -139,13 +144,9 @@ void EnhancedPlannerGenerator::_collect_overnight_events(const DayMap& day_map) 
                                                          : page_start >= top && page_start < bottom;
                 if (!meets)
                     continue;
-                DayPageEvent event;
-                event.title = record->text_or("title", "Untitled");
-                if (const std::string* source = record->text("source_url")) {
-                    event.source_url = *source;
-                }
-                event.start_date = event.end_date = page;
-                // Clamped to a few days around the page; the grid spans less than two days.
+                DayPageEvent event = day_page_event_of(*record, page);
+                // Minutes from midnight of the page. Starts more than a day before it are
+                // drawn from the grid top all the same, so the values stay in int range.
                 event.start_minutes =
                     static_cast<int>(std::max<long long>(page_start, -MINUTES_PER_DAY));
                 event.end_minutes =
