@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "cli/cli_error.h"
@@ -20,7 +21,7 @@ namespace {
 struct GenerateOptions {
     std::string day_map_path;
     std::string output;
-    int year = 0;
+    std::optional<int> year;
     int start_hour = 8;
     int end_hour = 18;
     int daily_note_pages = 0;
@@ -72,7 +73,7 @@ CalendarColors parse_colors(const std::vector<std::string>& values) {
 
 void run(const GenerateOptions& options) {
     PlannerSettings settings;
-    settings.year = options.year ? options.year : current_year();
+    settings.year = options.year.value_or(current_year());
     if (settings.year < 1 || settings.year > 9999) {
         throw CliError("the year must lie between 1 and 9999");
     }

@@ -70,7 +70,7 @@ TEST(CliGenerate, BadInputGetsOneErrorLineAndWritesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args = {"generate", "--year", "2026", "--output", c.output};
+        std::vector<std::string> args = {"generate", "--output", c.output};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto result = run_cli(args);
         EXPECT_NE(result.exit_code, 0);
