@@ -34,7 +34,7 @@ struct NavigationCircle {
 };
 
 class EnhancedPlannerGenerator {
-  public:
+public:
     explicit EnhancedPlannerGenerator(PlannerSettings settings = {});
 
     // Draws every page and writes the PDF in one step at the end (through a temporary file in
@@ -115,7 +115,7 @@ class EnhancedPlannerGenerator {
     void _collect_overnight_events(const DayMap& day_map);
     // ---- end of daily page block ----
 
-  private:
+private:
     PlannerSettings _settings;
     DayMap _day_map;
     CalendarColors _calendar_colors;
