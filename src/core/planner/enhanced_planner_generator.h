@@ -107,10 +107,30 @@ class EnhancedPlannerGenerator {
     // Title of the daily and note pages: "Tue, Mar 04, 2025".
     static std::string daily_title(const Date& date);
 
-  private:
+    // ---- Daily page, timed layout and note pages (daily_page.cpp, timed_layout.cpp) ----
+    void _draw_all_day_events(Canvas& canvas, const std::vector<DayPageEvent>& events,
+                              double x_start, double column_width, double band_bottom,
+                              double row_height) const;
+    void _draw_rounded_rect(Canvas& canvas, double x, double y, double width, double height,
+                            double radius = 3, std::string_view color = "#4A4A4A",
+                            bool border = false) const;
+    void _draw_todo_section(Canvas& canvas, double top_y, int rows = 4,
+                            double multiplier = 1.0) const;
+    void _draw_events(Canvas& canvas, const Date& date, const std::vector<DayPageEvent>& events,
+                      double x_start, double column_width, double hour_height, int start_hour,
+                      int end_hour, bool all_day_band) const;
+    // When the last hour lies below the first, a daily page shows its date from the first
+    // hour through midnight to the last hour of the next date. Its timed events are taken
+    // from the unsplit day map, by the span they really cover, for each page they meet.
+    void _collect_overnight_events(const DayMap& day_map);
+    // ---- end of daily page block ----
+
+private:
     PlannerSettings _settings;
     DayMap _day_map;
     CalendarColors _calendar_colors;
+    // Timed events of each daily page whose hours run past midnight (daily_page.cpp).
+    std::map<Date, std::vector<DayPageEvent>> _overnight_events;
 };
 
 }  // namespace orvela
