@@ -117,16 +117,24 @@ const char* paint_operator(bool stroke, bool fill) {
     return "n\n";
 }
 
-// A font as the pages use it. Embedded fonts collect the codes drawn so far; their subsets
+// One glyph drawn with an embedded font: its code in the content streams, its index in the
+// font file, and the first character it was drawn for (for text extraction).
+struct UsedGlyph {
+    std::uint16_t code;
+    std::uint16_t index;
+    char32_t character;
+    bool operator<(const UsedGlyph& other) const { return code < other.code; }
+};
+
+// A font as the pages use it. Embedded fonts collect the glyphs drawn so far; their subsets
 // are made when the document is written.
 struct PdfFont {
     std::string name;                      // registered name
     std::string resource;                  // resource name in the pages, without the slash
     std::shared_ptr<const FontFace> face;  // nullptr for the standard fonts
     bool used = false;
-    std::vector<std::uint8_t> code_used;  // by code, for embedded fonts
-    std::vector<std::pair<std::uint16_t, char32_t>>
-        codes;  // code and the first character drawn with it
+    std::vector<std::uint8_t> glyph_used;  // by glyph index, for embedded fonts
+    std::vector<UsedGlyph> glyphs;
 };
 
 struct Link {
@@ -158,7 +166,7 @@ std::string subset_tag(const std::vector<std::uint16_t>& codes, const std::strin
     return tag;
 }
 
-std::string to_unicode_cmap(const std::vector<std::pair<std::uint16_t, char32_t>>& codes) {
+std::string to_unicode_cmap(const std::vector<UsedGlyph>& glyphs) {
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n"
         "12 dict begin\n"
@@ -168,14 +176,14 @@ std::string to_unicode_cmap(const std::vector<std::pair<std::uint16_t, char32_t>
         "/CMapType 2 def\n"
         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     constexpr size_t BLOCK = 100;  // entries allowed in one bfchar section
-    for (size_t start = 0; start < codes.size(); start += BLOCK) {
-        const size_t end = std::min(codes.size(), start + BLOCK);
+    for (size_t start = 0; start < glyphs.size(); start += BLOCK) {
+        const size_t end = std::min(glyphs.size(), start + BLOCK);
         cmap += std::to_string(end - start) + " beginbfchar\n";
         for (size_t i = start; i < end; ++i) {
             cmap.push_back('<');
-            append_hex4(cmap, codes[i].first);
+            append_hex4(cmap, glyphs[i].code);
             cmap.append("> <");
-            append_utf16_hex(cmap, codes[i].second);
+            append_utf16_hex(cmap, glyphs[i].character);
             cmap.append(">\n");
         }
         cmap += "endbfchar\n";
@@ -218,17 +226,19 @@ Object standard_font_object(const PdfFont& font) {
 Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
     const FontFace& face = *font.face;
     const FontFace::Metrics& metrics = face.metrics();
-    std::sort(font.codes.begin(), font.codes.end());
+    std::sort(font.glyphs.begin(), font.glyphs.end());
     std::vector<std::uint16_t> codes;
-    codes.reserve(font.codes.size());
-    for (const auto& entry : font.codes)
-        codes.push_back(entry.first);
+    std::vector<std::uint16_t> indices;
+    for (const UsedGlyph& glyph : font.glyphs) {
+        codes.push_back(glyph.code);
+        indices.push_back(glyph.index);
+    }
 
     const std::string base_font =
         subset_tag(codes, metrics.postscript_name) + "+" + metrics.postscript_name;
     const double scale = 1000.0 / metrics.units_per_em;
 
-    Object font_file = flate_stream(pdf, flate, face.subset_cff(codes));
+    Object font_file = flate_stream(pdf, flate, face.subset_cff(indices));
     font_file.getDict().replaceKey("/Subtype", Object::newName("/CIDFontType0C"));
     Object descriptor = dictionary({
         {"/Type", Object::newName("/FontDescriptor")},
@@ -252,7 +262,7 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
         Object run = Object::newArray();
         const size_t start = i;
         do {
-            run.appendItem(width_number(face.code_advance(codes[i]) * scale));
+            run.appendItem(width_number(face.advance(indices[i]) * scale));
             ++i;
         } while (i < codes.size() && codes[i] == codes[i - 1] + 1);
         widths.appendItem(Object::newInteger(codes[start]));
@@ -270,10 +280,10 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
         {"/W", widths},
     }));
 
-    std::vector<std::pair<std::uint16_t, char32_t>> mapped;
-    for (const auto& entry : font.codes) {
-        if (entry.first != 0)
-            mapped.push_back(entry);  // .notdef stands for any missing glyph
+    std::vector<UsedGlyph> mapped;
+    for (const UsedGlyph& glyph : font.glyphs) {
+        if (glyph.index != 0)
+            mapped.push_back(glyph);  // .notdef stands for any missing glyph
     }
     return dictionary({{"/Type", Object::newName("/Font")},
                        {"/Subtype", Object::newName("/Type0")},
@@ -322,7 +332,7 @@ struct PdfCanvas::Impl {
             return font_index(added.name);
         added.resource = "F" + std::to_string(fonts.size() + 1);
         if (added.face)
-            added.code_used.assign(0x10000, 0);
+            added.glyph_used.assign(0x10000, 0);
         fonts.push_back(std::move(added));
         return static_cast<int>(fonts.size() - 1);
     }
@@ -350,10 +360,11 @@ struct PdfCanvas::Impl {
             out.push_back('<');
             for (size_t pos = 0; pos < text.size();) {
                 const char32_t code_point = next_code_point(text, pos);
-                const std::uint16_t code = face.glyph(code_point).code;
-                if (!pdf_font.code_used[code]) {
-                    pdf_font.code_used[code] = 1;
-                    pdf_font.codes.emplace_back(code, code_point);
+                const std::uint16_t index = face.glyph(code_point).index;
+                const std::uint16_t code = face.code(index);
+                if (!pdf_font.glyph_used[index]) {
+                    pdf_font.glyph_used[index] = 1;
+                    pdf_font.glyphs.push_back(UsedGlyph{code, index, code_point});
                 }
                 append_hex4(out, code);
             }
