@@ -598,7 +598,6 @@ std::string PdfCanvas::Impl::build_document() {
             Object annotations = Object::newArray();
             for (const Link& link : drawn.links) {
                 annotations.appendItem(pdf.makeIndirectObject(dictionary({
-                    {"/Type", Object::newName("/Annot")},
                     {"/Subtype", Object::newName("/Link")},
                     {"/Rect", array({exact_number(link.x1), exact_number(link.y1),
                                      exact_number(link.x2), exact_number(link.y2)})},
