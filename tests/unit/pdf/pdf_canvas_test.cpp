@@ -98,6 +98,7 @@ void draw_linked_pages(Canvas& canvas) {
     canvas.bookmark_page("page2");
     canvas.line(0, 0, REMARKABLE_WIDTH, REMARKABLE_HEIGHT);
     canvas.rect(10, 10, 20, 20, true, false);
+    canvas.line(-1.5, 0.0004, -1e-9, 2.00049);
     canvas.show_page();
 }
 
@@ -191,6 +192,7 @@ TEST_F(PdfCanvasTest, EveryPageStartsInTheInitialGraphicsState) {
     // Numbers are short and never in exponent form.
     EXPECT_NE(third.find("0 0 m 260.182 462.545 l S"), std::string::npos);
     EXPECT_NE(third.find("10 10 20 20 re S"), std::string::npos);
+    EXPECT_NE(third.find("-1.5 0 m 0 2 l S"), std::string::npos) << third;
 }
 
 TEST_F(PdfCanvasTest, FileIsCleanForQpdfCheck) {
@@ -206,6 +208,40 @@ TEST_F(PdfCanvasTest, FileIsCleanForQpdfCheck) {
     EXPECT_EQ(status, 0) << report;
     EXPECT_NE(report.find("No syntax or stream encoding errors"), std::string::npos) << report;
     EXPECT_EQ(report.find("WARNING"), std::string::npos) << report;
+}
+
+// Registers the fonts of a folder for one test, and the usual ones again afterwards.
+struct FontFolderForTest {
+    explicit FontFolderForTest(const fs::path& folder) { reregister_fonts_for_testing(folder); }
+    ~FontFolderForTest() { reregister_fonts_for_testing(default_font_folder()); }
+};
+
+TEST_F(PdfCanvasTest, WithoutFontFilesTextIsSetInHelvetica) {
+    {
+        const FontFolderForTest no_fonts(dir.path() / "no-fonts");
+        PdfCanvas canvas(output, REMARKABLE_WIDTH, REMARKABLE_HEIGHT);
+        canvas.set_font(FONT_REGULAR(), 10);
+        canvas.draw_string(18, 400, "\xE6\x97\xA5 Plan");
+        canvas.set_font(FONT_BOLD(), 12);
+        canvas.draw_string(18, 380, "Bold");
+        canvas.set_font(CJK_REGULAR_NAME, 12);  // not registered: drawn as it is measured
+        canvas.draw_string(18, 360, "Named");
+        canvas.save();
+    }
+    QPDF pdf;
+    pdf.processFile(output.c_str());
+    QPDFPageObjectHelper page = QPDFPageDocumentHelper(pdf).getAllPages().at(0);
+    std::vector<std::string> base_fonts;
+    for (auto& [key, font] :
+         page.getObjectHandle().getKey("/Resources").getKey("/Font").getDictAsMap()) {
+        base_fonts.push_back(font.getKey("/BaseFont").getName());
+    }
+    std::sort(base_fonts.begin(), base_fonts.end());
+    EXPECT_EQ(base_fonts, (std::vector<std::string>{"/Helvetica", "/Helvetica-Bold"}));
+    if (have_program("pdftotext")) {
+        const std::string text = run("pdftotext -enc UTF-8 " + quoted(output) + " -");
+        EXPECT_NE(text.find("? Plan"), std::string::npos) << text;
+    }
 }
 
 TEST_F(PdfCanvasTest, EmptyDocumentHasOnePage) {
