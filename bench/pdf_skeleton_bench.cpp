@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
         const std::filesystem::path output =
             folder / ("orvela-skeleton-" + std::to_string(c.year) + ".pdf");
         double first = 0;
+        double first_cpu = 0;
         double best = 1e18;
         double best_cpu = 1e18;
         int pages = 0;
@@ -69,15 +70,19 @@ int main(int argc, char** argv) {
             EnhancedPlannerGenerator generator(settings);
             generator.generate(output);
             const double elapsed = milliseconds_since(start);
-            best_cpu = std::min(best_cpu, cpu_milliseconds() - cpu_start);
-            if (run == 0)
+            const double cpu = cpu_milliseconds() - cpu_start;
+            best_cpu = std::min(best_cpu, cpu);
+            if (run == 0) {
                 first = elapsed;
+                first_cpu = cpu;
+            }
             best = std::min(best, elapsed);
             pages = generator.total_pages();
         }
         std::printf(
-            "%d: %d pages, first %.1f ms, best %.1f ms (processor %.1f ms), %ju bytes (%s)\n",
-            c.year, pages, first, best, best_cpu,
+            "%d: %d pages, first %.1f ms (processor %.1f ms), best %.1f ms (processor %.1f ms), "
+            "%ju bytes (%s)\n",
+            c.year, pages, first, first_cpu, best, best_cpu,
             static_cast<std::uintmax_t>(std::filesystem::file_size(output)), output.c_str());
     }
     rusage usage{};

@@ -75,6 +75,14 @@ Object width_number(double value) {
     return Object::newReal(text);
 }
 
+// "x y " with the numbers in short form.
+void append_point(std::string& out, double x, double y) {
+    append_number(out, x);
+    out.push_back(' ');
+    append_number(out, y);
+    out.push_back(' ');
+}
+
 void append_hex4(std::string& out, unsigned value) {
     out.push_back(HEX_DIGITS[(value >> 12) & 0xF]);
     out.push_back(HEX_DIGITS[(value >> 8) & 0xF]);
@@ -142,8 +150,9 @@ struct Link {
     std::string destination;
 };
 
+// A finished page: its content stream, already compressed, and its links.
 struct Page {
-    std::string content;
+    std::string compressed_content;
     std::vector<Link> links;
 };
 
@@ -196,11 +205,15 @@ std::string to_unicode_cmap(const std::vector<UsedGlyph>& glyphs) {
     return cmap;
 }
 
-// A stream compressed here, so QPDF passes it through instead of compressing it again.
-Object flate_stream(QPDF& pdf, FlateCompressor& flate, std::string_view data) {
-    Object stream = pdf.newStream(flate.compress(data));
+// Streams are compressed here, so QPDF passes them through instead of compressing them again.
+Object compressed_stream(QPDF& pdf, const std::string& compressed) {
+    Object stream = pdf.newStream(compressed);
     stream.getDict().replaceKey("/Filter", Object::newName("/FlateDecode"));
     return stream;
+}
+
+Object flate_stream(QPDF& pdf, FlateCompressor& flate, std::string_view data) {
+    return compressed_stream(pdf, flate.compress(data));
 }
 
 Object dictionary(std::initializer_list<std::pair<const char*, Object>> entries) {
@@ -301,8 +314,11 @@ struct PdfCanvas::Impl {
     double page_height;
 
     std::vector<Page> pages;
-    Page page;
+    // The page being drawn: its content stream so far (the buffer is reused) and its links.
+    std::string content;
+    std::vector<Link> links;
     bool page_has_marks = false;
+    FlateCompressor flate;
     std::map<std::string, size_t, std::less<>> destinations;  // name -> page index
     std::vector<PdfFont> fonts;
 
@@ -340,9 +356,9 @@ struct PdfCanvas::Impl {
     void mark() { page_has_marks = true; }
 
     void finish_page() {
-        pages.push_back(std::move(page));
-        page = Page{};
-        page.content.reserve(8192);
+        pages.push_back(Page{flate.compress(content), std::move(links)});
+        content.clear();
+        links = {};
         page_has_marks = false;
         font = -1;
         font_size = 12;
@@ -354,7 +370,7 @@ struct PdfCanvas::Impl {
     }
 
     void append_text(PdfFont& pdf_font, std::string_view text) {
-        std::string& out = page.content;
+        std::string& out = content;
         if (pdf_font.face) {
             const FontFace& face = *pdf_font.face;
             out.push_back('<');
@@ -390,7 +406,6 @@ PdfCanvas::PdfCanvas(std::filesystem::path output_path, double page_width, doubl
     _impl->output_path = std::move(output_path);
     _impl->page_width = page_width;
     _impl->page_height = page_height;
-    _impl->page.content.reserve(8192);
 }
 
 PdfCanvas::~PdfCanvas() = default;
@@ -407,7 +422,7 @@ void PdfCanvas::draw_string(double x, double y, std::string_view text) {
     if (s.font < 0)
         s.font = s.font_index(HELVETICA);
     PdfFont& font = s.fonts[static_cast<size_t>(s.font)];
-    std::string& out = s.page.content;
+    std::string& out = s.content;
     if (s.page_font != s.font || s.page_font_size != s.font_size) {
         out.push_back('/');
         out.append(font.resource);
@@ -419,10 +434,8 @@ void PdfCanvas::draw_string(double x, double y, std::string_view text) {
     }
     font.used = true;
     out.append("BT ");
-    append_number(out, x);
-    out.push_back(' ');
-    append_number(out, y);
-    out.append(" Td ");
+    append_point(out, x, y);
+    out.append("Td ");
     s.append_text(font, text);
     out.append(" Tj ET\n");
     s.mark();
@@ -432,7 +445,7 @@ void PdfCanvas::set_fill_color(const Color& color) {
     Impl& s = *_impl;
     if (color == s.page_fill)
         return;
-    append_color(s.page.content, color, false);
+    append_color(s.content, color, false);
     s.page_fill = color;
 }
 
@@ -440,7 +453,7 @@ void PdfCanvas::set_stroke_color(const Color& color) {
     Impl& s = *_impl;
     if (color == s.page_stroke)
         return;
-    append_color(s.page.content, color, true);
+    append_color(s.content, color, true);
     s.page_stroke = color;
 }
 
@@ -448,33 +461,24 @@ void PdfCanvas::set_line_width(double width) {
     Impl& s = *_impl;
     if (width == s.page_line_width)
         return;
-    append_number(s.page.content, width);
-    s.page.content.append(" w\n");
+    append_number(s.content, width);
+    s.content.append(" w\n");
     s.page_line_width = width;
 }
 
 void PdfCanvas::line(double x1, double y1, double x2, double y2) {
-    std::string& out = _impl->page.content;
-    append_number(out, x1);
-    out.push_back(' ');
-    append_number(out, y1);
-    out.append(" m ");
-    append_number(out, x2);
-    out.push_back(' ');
-    append_number(out, y2);
-    out.append(" l S\n");
+    std::string& out = _impl->content;
+    append_point(out, x1, y1);
+    out.append("m ");
+    append_point(out, x2, y2);
+    out.append("l S\n");
     _impl->mark();
 }
 
 void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fill) {
-    std::string& out = _impl->page.content;
+    std::string& out = _impl->content;
     const double k = radius * KAPPA;
-    const auto point = [&out](double x, double y) {
-        append_number(out, x);
-        out.push_back(' ');
-        append_number(out, y);
-        out.push_back(' ');
-    };
+    const auto point = [&out](double px, double py) { append_point(out, px, py); };
     point(cx + radius, cy);
     out.append("m ");
     point(cx + radius, cy + k), point(cx + k, cy + radius), point(cx, cy + radius);
@@ -490,15 +494,10 @@ void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fi
 }
 
 void PdfCanvas::rect(double x, double y, double width, double height, bool stroke, bool fill) {
-    std::string& out = _impl->page.content;
-    append_number(out, x);
-    out.push_back(' ');
-    append_number(out, y);
-    out.push_back(' ');
-    append_number(out, width);
-    out.push_back(' ');
-    append_number(out, height);
-    out.append(" re ");
+    std::string& out = _impl->content;
+    append_point(out, x, y);
+    append_point(out, width, height);
+    out.append("re ");
     out.append(paint_operator(stroke, fill));
     _impl->mark();
 }
@@ -514,16 +513,11 @@ void PdfCanvas::round_rect(double x, double y, double width, double height, doub
         rect(x, y, width, height, stroke, fill);
         return;
     }
-    std::string& out = _impl->page.content;
+    std::string& out = _impl->content;
     const double k = r * KAPPA;
     const double right = x + width;
     const double top = y + height;
-    const auto point = [&out](double px, double py) {
-        append_number(out, px);
-        out.push_back(' ');
-        append_number(out, py);
-        out.push_back(' ');
-    };
+    const auto point = [&out](double px, double py) { append_point(out, px, py); };
     point(x + r, y);
     out.append("m ");
     point(right - r, y);
@@ -560,8 +554,8 @@ void PdfCanvas::bookmark_page(std::string_view name) {
 void PdfCanvas::link_rect(double x1, double y1, double x2, double y2,
                           std::string_view destination) {
     Impl& s = *_impl;
-    s.page.links.push_back(Link{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                                std::max(y1, y2), std::string(destination)});
+    s.links.push_back(Link{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                           std::string(destination)});
     s.mark();
 }
 
@@ -572,7 +566,6 @@ void PdfCanvas::show_page() {
 std::string PdfCanvas::Impl::build_document() {
     QPDF pdf;
     pdf.emptyPDF();
-    FlateCompressor flate;
 
     Object font_resources = Object::newDictionary();
     for (PdfFont& font : fonts) {
@@ -590,10 +583,11 @@ std::string PdfCanvas::Impl::build_document() {
     std::vector<Object> page_objects;
     page_objects.reserve(pages.size());
     for (Page& drawn : pages) {
-        Object page_dict = dictionary({{"/Type", Object::newName("/Page")},
-                                       {"/MediaBox", media_box.shallowCopy()},
-                                       {"/Resources", resources},
-                                       {"/Contents", flate_stream(pdf, flate, drawn.content)}});
+        Object page_dict =
+            dictionary({{"/Type", Object::newName("/Page")},
+                        {"/MediaBox", media_box.shallowCopy()},
+                        {"/Resources", resources},
+                        {"/Contents", compressed_stream(pdf, drawn.compressed_content)}});
         if (!drawn.links.empty()) {
             Object annotations = Object::newArray();
             for (const Link& link : drawn.links) {
