@@ -2,12 +2,12 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_ADVANCES_H
 #include FT_CID_H
 #include FT_TRUETYPE_TABLES_H
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <mutex>
 #include <stdexcept>
 
 #include "core/utils/utf8.h"
@@ -27,6 +27,12 @@ struct HbBlobDeleter {
 };
 struct HbFaceDeleter {
     void operator()(hb_face_t* face) const { hb_face_destroy(face); }
+};
+struct HbFontDeleter {
+    void operator()(hb_font_t* font) const { hb_font_destroy(font); }
+};
+struct HbSetDeleter {
+    void operator()(hb_set_t* set) const { hb_set_destroy(set); }
 };
 struct HbSubsetInputDeleter {
     void operator()(hb_subset_input_t* input) const { hb_subset_input_destroy(input); }
@@ -62,7 +68,7 @@ struct FontFace::Handles {
     FtLibraryPtr library;
     FtFacePtr face;
     HbFacePtr hb_face;
-    std::vector<std::uint16_t> glyph_to_code;
+    std::mutex face_mutex;  // FreeType faces are not thread-safe
 };
 
 FontFace::FontFace() : _handles(std::make_unique<Handles>()) {}
@@ -103,42 +109,62 @@ std::shared_ptr<const FontFace> FontFace::load(const std::filesystem::path& path
     if (face->num_glyphs <= 0 || face->num_glyphs > 0x10000 || face->units_per_EM == 0) {
         throw std::runtime_error("Font " + path.string() + " is damaged");
     }
-    const auto glyph_count = static_cast<FT_UInt>(face->num_glyphs);
+    const auto glyph_count = static_cast<unsigned>(face->num_glyphs);
 
-    // Advances of every glyph in font units, from the metrics table without loading outlines.
-    std::vector<FT_Fixed> advances(glyph_count);
-    if (const FT_Error e =
-            FT_Get_Advances(face, 0, glyph_count, FT_LOAD_NO_SCALE, advances.data())) {
-        throw std::runtime_error("Cannot read the widths of font " + path.string() + ": " +
-                                 ft_error_text(e));
-    }
+    // Character map and advances come from HarfBuzz's table readers, which answer a whole
+    // batch at once; at the font's own scale the advances are exact font units.
+    h.hb_face.reset(hb_face_create(h.blob.get(), 0));
+    std::unique_ptr<hb_font_t, HbFontDeleter> hb_font(hb_font_create(h.hb_face.get()));
+    hb_font_set_scale(hb_font.get(), static_cast<int>(face->units_per_EM),
+                      static_cast<int>(face->units_per_EM));
+
+    std::vector<hb_codepoint_t> glyphs(glyph_count);
+    for (unsigned g = 0; g < glyph_count; ++g)
+        glyphs[g] = g;
+    std::vector<hb_position_t> advances(glyph_count);
+    hb_font_get_glyph_h_advances(hb_font.get(), glyph_count, glyphs.data(), sizeof(hb_codepoint_t),
+                                 advances.data(), sizeof(hb_position_t));
     font->_advances.resize(glyph_count);
-    h.glyph_to_code.resize(glyph_count);
-    font->_code_to_glyph.assign(0x10000, 0);
-    for (FT_UInt g = 0; g < glyph_count; ++g) {
+    for (unsigned g = 0; g < glyph_count; ++g) {
+        if (advances[g] < 0 || advances[g] > 0xFFFF) {
+            throw std::runtime_error("Font " + path.string() + " has damaged widths");
+        }
         font->_advances[g] = static_cast<std::uint16_t>(advances[g]);
-        FT_UInt cid = 0;
-        if (FT_Get_CID_From_Glyph_Index(face, g, &cid) != 0 || cid > 0xFFFF) {
-            throw std::runtime_error("Font " + path.string() + " has a damaged character set");
-        }
-        h.glyph_to_code[g] = static_cast<std::uint16_t>(cid);
-        font->_code_to_glyph[cid] = static_cast<std::uint16_t>(g);
     }
-    font->_notdef_advance = font->_advances[0];
 
-    const Glyph notdef{h.glyph_to_code[0], font->_notdef_advance};
+    std::unique_ptr<hb_set_t, HbSetDeleter> characters(hb_set_create());
+    hb_face_collect_unicodes(h.hb_face.get(), characters.get());
+    std::vector<hb_codepoint_t> code_points;
+    code_points.reserve(hb_set_get_population(characters.get()));
+    for (hb_codepoint_t c = HB_SET_VALUE_INVALID; hb_set_next(characters.get(), &c);) {
+        code_points.push_back(c);
+    }
+    std::vector<hb_codepoint_t> mapped(code_points.size());
+    for (size_t done = 0; done < code_points.size();) {
+        const unsigned n = hb_font_get_nominal_glyphs(
+            hb_font.get(), static_cast<unsigned>(code_points.size() - done), &code_points[done],
+            sizeof(hb_codepoint_t), &mapped[done], sizeof(hb_codepoint_t));
+        if (n == 0)
+            mapped[done] = 0;  // unmapped after all: leave it to .notdef
+        done += n == 0 ? 1 : n;
+    }
+
+    const Glyph notdef{0, font->_advances[0]};
     font->_bmp.assign(0x10000, notdef);
-    FT_UInt glyph_index = 0;
-    for (FT_ULong c = FT_Get_First_Char(face, &glyph_index); glyph_index != 0;
-         c = FT_Get_Next_Char(face, c, &glyph_index)) {
-        if (glyph_index >= glyph_count)
+    for (size_t i = 0; i < code_points.size(); ++i) {
+        if (mapped[i] >= glyph_count)
             continue;
-        const Glyph glyph{h.glyph_to_code[glyph_index], font->_advances[glyph_index]};
-        if (c < 0x10000) {
-            font->_bmp[c] = glyph;
+        const auto index = static_cast<std::uint16_t>(mapped[i]);
+        const Glyph glyph{index, font->_advances[index]};
+        if (code_points[i] < 0x10000) {
+            font->_bmp[code_points[i]] = glyph;
         } else {
-            font->_astral.emplace(static_cast<char32_t>(c), glyph);
+            font->_astral.emplace(static_cast<char32_t>(code_points[i]), glyph);
         }
+    }
+    font->_codes = std::make_unique<std::atomic<std::uint32_t>[]>(0x10000);
+    for (unsigned g = 0; g < 0x10000; ++g) {
+        font->_codes[g].store(0xFFFFFFFF, std::memory_order_relaxed);
     }
 
     Metrics& m = font->_metrics;
@@ -163,9 +189,18 @@ std::shared_ptr<const FontFace> FontFace::load(const std::filesystem::path& path
         m.ordering = ordering;
         m.supplement = supplement;
     }
-
-    h.hb_face.reset(hb_face_create(h.blob.get(), 0));
     return font;
+}
+
+std::uint16_t FontFace::_look_up_code(std::uint16_t glyph_index) const {
+    std::lock_guard lock(_handles->face_mutex);
+    FT_UInt cid = 0;
+    if (glyph_index >= _advances.size() ||
+        FT_Get_CID_From_Glyph_Index(_handles->face.get(), glyph_index, &cid) != 0 || cid > 0xFFFF) {
+        cid = 0;  // no CID: draw .notdef
+    }
+    _codes[glyph_index].store(cid, std::memory_order_relaxed);
+    return static_cast<std::uint16_t>(cid);
 }
 
 std::uint64_t FontFace::text_advance(std::string_view utf8) const {
@@ -182,21 +217,16 @@ std::uint64_t FontFace::text_advance(std::string_view utf8) const {
     return total;
 }
 
-std::uint16_t FontFace::code_advance(std::uint16_t code) const {
-    const std::uint16_t glyph_index = _code_to_glyph[code];
-    return glyph_index < _advances.size() ? _advances[glyph_index] : _notdef_advance;
-}
-
-std::string FontFace::subset_cff(const std::vector<std::uint16_t>& codes) const {
+std::string FontFace::subset_cff(const std::vector<std::uint16_t>& glyphs) const {
     const std::string failure = "Cannot embed font " + _path.filename().string() + ": ";
     std::unique_ptr<hb_subset_input_t, HbSubsetInputDeleter> input(
         hb_subset_input_create_or_fail());
     if (!input)
         throw std::runtime_error(failure + "out of memory");
-    hb_set_t* glyphs = hb_subset_input_glyph_set(input.get());
-    hb_set_add(glyphs, 0);
-    for (const std::uint16_t code : codes)
-        hb_set_add(glyphs, _code_to_glyph[code]);
+    hb_set_t* retained = hb_subset_input_glyph_set(input.get());
+    hb_set_add(retained, 0);
+    for (const std::uint16_t glyph : glyphs)
+        hb_set_add(retained, glyph);
     // Only the CFF table goes into the PDF; dropping the others saves their subsetting.
     hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
     hb_face_t* source = _handles->hb_face.get();
@@ -242,9 +272,9 @@ std::string FontFace::subset_cff(const std::vector<std::uint16_t>& codes) const 
     for (unsigned new_glyph = 0; new_glyph < glyph_count; ++new_glyph) {
         const hb_codepoint_t old_glyph = hb_map_get(new_to_old, new_glyph);
         FT_UInt cid = 0;
-        if (old_glyph >= _handles->glyph_to_code.size() ||
+        if (old_glyph >= _advances.size() ||
             FT_Get_CID_From_Glyph_Index(subset_face.get(), new_glyph, &cid) != 0 ||
-            cid != _handles->glyph_to_code[old_glyph]) {
+            cid != code(static_cast<std::uint16_t>(old_glyph))) {
             throw std::runtime_error(failure + "the subset renumbers its glyphs");
         }
     }

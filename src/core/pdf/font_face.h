@@ -1,8 +1,10 @@
 // One OpenType font file (CID-keyed CFF outlines), loaded once and shared: character lookup and
 // advances for measuring, the face's metrics, and subsets of its outlines for embedding.
+// A loaded face may be used from several threads.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,10 +17,10 @@ namespace orvela {
 
 class FontFace {
   public:
-    // What a character becomes in this font: the code written into the PDF (the glyph's CID)
-    // and its advance in font units. A character the font lacks gets the .notdef glyph.
+    // What a character becomes in this font: its glyph and the glyph's advance in font units.
+    // A character the font lacks gets the .notdef glyph (index 0).
     struct Glyph {
-        std::uint16_t code = 0;
+        std::uint16_t index = 0;
         std::uint16_t advance = 0;
     };
 
@@ -43,24 +45,30 @@ class FontFace {
         if (code_point < _bmp.size())
             return _bmp[code_point];
         const auto it = _astral.find(code_point);
-        return it == _astral.end() ? _bmp_notdef() : it->second;
+        return it == _astral.end() ? Glyph{0, _advances[0]} : it->second;
     }
     // Sum of the advances of a UTF-8 text, in font units.
     std::uint64_t text_advance(std::string_view utf8) const;
-    // Advance of the glyph behind a code, in font units.
-    std::uint16_t code_advance(std::uint16_t code) const;
+    std::uint16_t advance(std::uint16_t glyph_index) const {
+        return glyph_index < _advances.size() ? _advances[glyph_index] : _advances[0];
+    }
+    // The code that selects a glyph in the PDF: its CID. Looked up once per glyph, then cached.
+    std::uint16_t code(std::uint16_t glyph_index) const {
+        const std::uint32_t cached = _codes[glyph_index].load(std::memory_order_relaxed);
+        return cached <= 0xFFFF ? static_cast<std::uint16_t>(cached) : _look_up_code(glyph_index);
+    }
 
     const Metrics& metrics() const { return _metrics; }
     const std::filesystem::path& path() const { return _path; }
 
-    // The CFF outlines of the glyphs behind `codes` (and .notdef), for a CIDFontType0C stream.
-    // The subset keeps each glyph's CID, so the codes written while drawing select it.
+    // The CFF outlines of `glyphs` (and .notdef), for a CIDFontType0C stream. The subset keeps
+    // each glyph's CID, so the codes written while drawing select it; this is checked.
     // Throws std::runtime_error on failure.
-    std::string subset_cff(const std::vector<std::uint16_t>& codes) const;
+    std::string subset_cff(const std::vector<std::uint16_t>& glyphs) const;
 
   private:
     FontFace();
-    Glyph _bmp_notdef() const { return Glyph{0, _notdef_advance}; }
+    std::uint16_t _look_up_code(std::uint16_t glyph_index) const;
 
     struct Handles;
     std::unique_ptr<Handles> _handles;
@@ -68,9 +76,9 @@ class FontFace {
     Metrics _metrics;
     std::vector<Glyph> _bmp;  // indexed by code point below U+10000
     std::unordered_map<char32_t, Glyph> _astral;
-    std::vector<std::uint16_t> _code_to_glyph;  // CID -> glyph index of the font file
-    std::vector<std::uint16_t> _advances;       // by glyph index
-    std::uint16_t _notdef_advance = 0;
+    std::vector<std::uint16_t> _advances;  // by glyph index
+    // CID by glyph index; above 0xFFFF while not yet looked up.
+    mutable std::unique_ptr<std::atomic<std::uint32_t>[]> _codes;
 };
 
 }  // namespace orvela

@@ -75,6 +75,14 @@ Object width_number(double value) {
     return Object::newReal(text);
 }
 
+// "x y " with the numbers in short form.
+void append_point(std::string& out, double x, double y) {
+    append_number(out, x);
+    out.push_back(' ');
+    append_number(out, y);
+    out.push_back(' ');
+}
+
 void append_hex4(std::string& out, unsigned value) {
     out.push_back(HEX_DIGITS[(value >> 12) & 0xF]);
     out.push_back(HEX_DIGITS[(value >> 8) & 0xF]);
@@ -117,16 +125,24 @@ const char* paint_operator(bool stroke, bool fill) {
     return "n\n";
 }
 
-// A font as the pages use it. Embedded fonts collect the codes drawn so far; their subsets
+// One glyph drawn with an embedded font: its code in the content streams, its index in the
+// font file, and the first character it was drawn for (for text extraction).
+struct UsedGlyph {
+    std::uint16_t code;
+    std::uint16_t index;
+    char32_t character;
+    bool operator<(const UsedGlyph& other) const { return code < other.code; }
+};
+
+// A font as the pages use it. Embedded fonts collect the glyphs drawn so far; their subsets
 // are made when the document is written.
 struct PdfFont {
     std::string name;                      // registered name
     std::string resource;                  // resource name in the pages, without the slash
     std::shared_ptr<const FontFace> face;  // nullptr for the standard fonts
     bool used = false;
-    std::vector<std::uint8_t> code_used;  // by code, for embedded fonts
-    std::vector<std::pair<std::uint16_t, char32_t>>
-        codes;  // code and the first character drawn with it
+    std::vector<std::uint8_t> glyph_used;  // by glyph index, for embedded fonts
+    std::vector<UsedGlyph> glyphs;
 };
 
 struct Link {
@@ -134,8 +150,9 @@ struct Link {
     std::string destination;
 };
 
+// A finished page: its content stream, already compressed, and its links.
 struct Page {
-    std::string content;
+    std::string compressed_content;
     std::vector<Link> links;
 };
 
@@ -158,7 +175,7 @@ std::string subset_tag(const std::vector<std::uint16_t>& codes, const std::strin
     return tag;
 }
 
-std::string to_unicode_cmap(const std::vector<std::pair<std::uint16_t, char32_t>>& codes) {
+std::string to_unicode_cmap(const std::vector<UsedGlyph>& glyphs) {
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n"
         "12 dict begin\n"
@@ -168,14 +185,14 @@ std::string to_unicode_cmap(const std::vector<std::pair<std::uint16_t, char32_t>
         "/CMapType 2 def\n"
         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     constexpr size_t BLOCK = 100;  // entries allowed in one bfchar section
-    for (size_t start = 0; start < codes.size(); start += BLOCK) {
-        const size_t end = std::min(codes.size(), start + BLOCK);
+    for (size_t start = 0; start < glyphs.size(); start += BLOCK) {
+        const size_t end = std::min(glyphs.size(), start + BLOCK);
         cmap += std::to_string(end - start) + " beginbfchar\n";
         for (size_t i = start; i < end; ++i) {
             cmap.push_back('<');
-            append_hex4(cmap, codes[i].first);
+            append_hex4(cmap, glyphs[i].code);
             cmap.append("> <");
-            append_utf16_hex(cmap, codes[i].second);
+            append_utf16_hex(cmap, glyphs[i].character);
             cmap.append(">\n");
         }
         cmap += "endbfchar\n";
@@ -188,11 +205,15 @@ std::string to_unicode_cmap(const std::vector<std::pair<std::uint16_t, char32_t>
     return cmap;
 }
 
-// A stream compressed here, so QPDF passes it through instead of compressing it again.
-Object flate_stream(QPDF& pdf, FlateCompressor& flate, std::string_view data) {
-    Object stream = pdf.newStream(flate.compress(data));
+// Streams are compressed here, so QPDF passes them through instead of compressing them again.
+Object compressed_stream(QPDF& pdf, const std::string& compressed) {
+    Object stream = pdf.newStream(compressed);
     stream.getDict().replaceKey("/Filter", Object::newName("/FlateDecode"));
     return stream;
+}
+
+Object flate_stream(QPDF& pdf, FlateCompressor& flate, std::string_view data) {
+    return compressed_stream(pdf, flate.compress(data));
 }
 
 Object dictionary(std::initializer_list<std::pair<const char*, Object>> entries) {
@@ -218,17 +239,19 @@ Object standard_font_object(const PdfFont& font) {
 Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
     const FontFace& face = *font.face;
     const FontFace::Metrics& metrics = face.metrics();
-    std::sort(font.codes.begin(), font.codes.end());
+    std::sort(font.glyphs.begin(), font.glyphs.end());
     std::vector<std::uint16_t> codes;
-    codes.reserve(font.codes.size());
-    for (const auto& entry : font.codes)
-        codes.push_back(entry.first);
+    std::vector<std::uint16_t> indices;
+    for (const UsedGlyph& glyph : font.glyphs) {
+        codes.push_back(glyph.code);
+        indices.push_back(glyph.index);
+    }
 
     const std::string base_font =
         subset_tag(codes, metrics.postscript_name) + "+" + metrics.postscript_name;
     const double scale = 1000.0 / metrics.units_per_em;
 
-    Object font_file = flate_stream(pdf, flate, face.subset_cff(codes));
+    Object font_file = flate_stream(pdf, flate, face.subset_cff(indices));
     font_file.getDict().replaceKey("/Subtype", Object::newName("/CIDFontType0C"));
     Object descriptor = dictionary({
         {"/Type", Object::newName("/FontDescriptor")},
@@ -252,7 +275,7 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
         Object run = Object::newArray();
         const size_t start = i;
         do {
-            run.appendItem(width_number(face.code_advance(codes[i]) * scale));
+            run.appendItem(width_number(face.advance(indices[i]) * scale));
             ++i;
         } while (i < codes.size() && codes[i] == codes[i - 1] + 1);
         widths.appendItem(Object::newInteger(codes[start]));
@@ -270,10 +293,10 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
         {"/W", widths},
     }));
 
-    std::vector<std::pair<std::uint16_t, char32_t>> mapped;
-    for (const auto& entry : font.codes) {
-        if (entry.first != 0)
-            mapped.push_back(entry);  // .notdef stands for any missing glyph
+    std::vector<UsedGlyph> mapped;
+    for (const UsedGlyph& glyph : font.glyphs) {
+        if (glyph.index != 0)
+            mapped.push_back(glyph);  // .notdef stands for any missing glyph
     }
     return dictionary({{"/Type", Object::newName("/Font")},
                        {"/Subtype", Object::newName("/Type0")},
@@ -291,8 +314,11 @@ struct PdfCanvas::Impl {
     double page_height;
 
     std::vector<Page> pages;
-    Page page;
+    // The page being drawn: its content stream so far (the buffer is reused) and its links.
+    std::string content;
+    std::vector<Link> links;
     bool page_has_marks = false;
+    FlateCompressor flate;
     std::map<std::string, size_t, std::less<>> destinations;  // name -> page index
     std::vector<PdfFont> fonts;
 
@@ -322,7 +348,7 @@ struct PdfCanvas::Impl {
             return font_index(added.name);
         added.resource = "F" + std::to_string(fonts.size() + 1);
         if (added.face)
-            added.code_used.assign(0x10000, 0);
+            added.glyph_used.assign(0x10000, 0);
         fonts.push_back(std::move(added));
         return static_cast<int>(fonts.size() - 1);
     }
@@ -330,9 +356,9 @@ struct PdfCanvas::Impl {
     void mark() { page_has_marks = true; }
 
     void finish_page() {
-        pages.push_back(std::move(page));
-        page = Page{};
-        page.content.reserve(8192);
+        pages.push_back(Page{flate.compress(content), std::move(links)});
+        content.clear();
+        links = {};
         page_has_marks = false;
         font = -1;
         font_size = 12;
@@ -344,16 +370,17 @@ struct PdfCanvas::Impl {
     }
 
     void append_text(PdfFont& pdf_font, std::string_view text) {
-        std::string& out = page.content;
+        std::string& out = content;
         if (pdf_font.face) {
             const FontFace& face = *pdf_font.face;
             out.push_back('<');
             for (size_t pos = 0; pos < text.size();) {
                 const char32_t code_point = next_code_point(text, pos);
-                const std::uint16_t code = face.glyph(code_point).code;
-                if (!pdf_font.code_used[code]) {
-                    pdf_font.code_used[code] = 1;
-                    pdf_font.codes.emplace_back(code, code_point);
+                const std::uint16_t index = face.glyph(code_point).index;
+                const std::uint16_t code = face.code(index);
+                if (!pdf_font.glyph_used[index]) {
+                    pdf_font.glyph_used[index] = 1;
+                    pdf_font.glyphs.push_back(UsedGlyph{code, index, code_point});
                 }
                 append_hex4(out, code);
             }
@@ -379,7 +406,6 @@ PdfCanvas::PdfCanvas(std::filesystem::path output_path, double page_width, doubl
     _impl->output_path = std::move(output_path);
     _impl->page_width = page_width;
     _impl->page_height = page_height;
-    _impl->page.content.reserve(8192);
 }
 
 PdfCanvas::~PdfCanvas() = default;
@@ -396,7 +422,7 @@ void PdfCanvas::draw_string(double x, double y, std::string_view text) {
     if (s.font < 0)
         s.font = s.font_index(HELVETICA);
     PdfFont& font = s.fonts[static_cast<size_t>(s.font)];
-    std::string& out = s.page.content;
+    std::string& out = s.content;
     if (s.page_font != s.font || s.page_font_size != s.font_size) {
         out.push_back('/');
         out.append(font.resource);
@@ -408,10 +434,8 @@ void PdfCanvas::draw_string(double x, double y, std::string_view text) {
     }
     font.used = true;
     out.append("BT ");
-    append_number(out, x);
-    out.push_back(' ');
-    append_number(out, y);
-    out.append(" Td ");
+    append_point(out, x, y);
+    out.append("Td ");
     s.append_text(font, text);
     out.append(" Tj ET\n");
     s.mark();
@@ -421,7 +445,7 @@ void PdfCanvas::set_fill_color(const Color& color) {
     Impl& s = *_impl;
     if (color == s.page_fill)
         return;
-    append_color(s.page.content, color, false);
+    append_color(s.content, color, false);
     s.page_fill = color;
 }
 
@@ -429,7 +453,7 @@ void PdfCanvas::set_stroke_color(const Color& color) {
     Impl& s = *_impl;
     if (color == s.page_stroke)
         return;
-    append_color(s.page.content, color, true);
+    append_color(s.content, color, true);
     s.page_stroke = color;
 }
 
@@ -437,33 +461,24 @@ void PdfCanvas::set_line_width(double width) {
     Impl& s = *_impl;
     if (width == s.page_line_width)
         return;
-    append_number(s.page.content, width);
-    s.page.content.append(" w\n");
+    append_number(s.content, width);
+    s.content.append(" w\n");
     s.page_line_width = width;
 }
 
 void PdfCanvas::line(double x1, double y1, double x2, double y2) {
-    std::string& out = _impl->page.content;
-    append_number(out, x1);
-    out.push_back(' ');
-    append_number(out, y1);
-    out.append(" m ");
-    append_number(out, x2);
-    out.push_back(' ');
-    append_number(out, y2);
-    out.append(" l S\n");
+    std::string& out = _impl->content;
+    append_point(out, x1, y1);
+    out.append("m ");
+    append_point(out, x2, y2);
+    out.append("l S\n");
     _impl->mark();
 }
 
 void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fill) {
-    std::string& out = _impl->page.content;
+    std::string& out = _impl->content;
     const double k = radius * KAPPA;
-    const auto point = [&out](double x, double y) {
-        append_number(out, x);
-        out.push_back(' ');
-        append_number(out, y);
-        out.push_back(' ');
-    };
+    const auto point = [&out](double px, double py) { append_point(out, px, py); };
     point(cx + radius, cy);
     out.append("m ");
     point(cx + radius, cy + k), point(cx + k, cy + radius), point(cx, cy + radius);
@@ -479,15 +494,10 @@ void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fi
 }
 
 void PdfCanvas::rect(double x, double y, double width, double height, bool stroke, bool fill) {
-    std::string& out = _impl->page.content;
-    append_number(out, x);
-    out.push_back(' ');
-    append_number(out, y);
-    out.push_back(' ');
-    append_number(out, width);
-    out.push_back(' ');
-    append_number(out, height);
-    out.append(" re ");
+    std::string& out = _impl->content;
+    append_point(out, x, y);
+    append_point(out, width, height);
+    out.append("re ");
     out.append(paint_operator(stroke, fill));
     _impl->mark();
 }
@@ -503,16 +513,11 @@ void PdfCanvas::round_rect(double x, double y, double width, double height, doub
         rect(x, y, width, height, stroke, fill);
         return;
     }
-    std::string& out = _impl->page.content;
+    std::string& out = _impl->content;
     const double k = r * KAPPA;
     const double right = x + width;
     const double top = y + height;
-    const auto point = [&out](double px, double py) {
-        append_number(out, px);
-        out.push_back(' ');
-        append_number(out, py);
-        out.push_back(' ');
-    };
+    const auto point = [&out](double px, double py) { append_point(out, px, py); };
     point(x + r, y);
     out.append("m ");
     point(right - r, y);
@@ -549,8 +554,8 @@ void PdfCanvas::bookmark_page(std::string_view name) {
 void PdfCanvas::link_rect(double x1, double y1, double x2, double y2,
                           std::string_view destination) {
     Impl& s = *_impl;
-    s.page.links.push_back(Link{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                                std::max(y1, y2), std::string(destination)});
+    s.links.push_back(Link{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2),
+                           std::string(destination)});
     s.mark();
 }
 
@@ -561,7 +566,6 @@ void PdfCanvas::show_page() {
 std::string PdfCanvas::Impl::build_document() {
     QPDF pdf;
     pdf.emptyPDF();
-    FlateCompressor flate;
 
     Object font_resources = Object::newDictionary();
     for (PdfFont& font : fonts) {
@@ -579,15 +583,15 @@ std::string PdfCanvas::Impl::build_document() {
     std::vector<Object> page_objects;
     page_objects.reserve(pages.size());
     for (Page& drawn : pages) {
-        Object page_dict = dictionary({{"/Type", Object::newName("/Page")},
-                                       {"/MediaBox", media_box.shallowCopy()},
-                                       {"/Resources", resources},
-                                       {"/Contents", flate_stream(pdf, flate, drawn.content)}});
+        Object page_dict =
+            dictionary({{"/Type", Object::newName("/Page")},
+                        {"/MediaBox", media_box.shallowCopy()},
+                        {"/Resources", resources},
+                        {"/Contents", compressed_stream(pdf, drawn.compressed_content)}});
         if (!drawn.links.empty()) {
             Object annotations = Object::newArray();
             for (const Link& link : drawn.links) {
                 annotations.appendItem(pdf.makeIndirectObject(dictionary({
-                    {"/Type", Object::newName("/Annot")},
                     {"/Subtype", Object::newName("/Link")},
                     {"/Rect", array({exact_number(link.x1), exact_number(link.y1),
                                      exact_number(link.x2), exact_number(link.y2)})},

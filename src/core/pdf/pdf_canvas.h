@@ -12,7 +12,7 @@
 namespace orvela {
 
 class PdfCanvas final : public Canvas {
-public:
+  public:
     PdfCanvas(std::filesystem::path output_path, double page_width, double page_height);
     ~PdfCanvas() override;
     PdfCanvas(const PdfCanvas&) = delete;
@@ -36,7 +36,7 @@ public:
     // output. Throws std::runtime_error with a readable message; the output is then untouched.
     void save() override;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -15,7 +15,9 @@ struct DayPageEvent {
     // All-day: start is the page's date, end the record's last day.
     Date start_date;
     Date end_date;
-    // Timed: minutes from midnight of the page's date (end may lie before start).
+    // Timed: minutes from midnight of the page's date (end may lie before start). On a page
+    // whose hours run past midnight they span the whole event: the next date's hours lie
+    // beyond 1440, an earlier start below 0.
     int start_minutes = 0;
     int end_minutes = 0;
 };

@@ -45,7 +45,10 @@ std::filesystem::path EnhancedPlannerGenerator::generate(const std::filesystem::
 
 void EnhancedPlannerGenerator::render(Canvas& canvas, const DayMap* day_map,
                                       const CalendarColors* calendar_colors) {
-    if (day_map && !day_map->empty()) _day_map = _split_multi_day_events(*day_map);
+    if (day_map && !day_map->empty()) {
+        _day_map = _split_multi_day_events(*day_map);
+        if (_settings.end_hour < _settings.start_hour) _collect_overnight_events(*day_map);
+    }
     _calendar_colors = calendar_colors ? *calendar_colors : CalendarColors{};
     register_fonts();
 

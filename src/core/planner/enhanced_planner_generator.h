@@ -34,7 +34,7 @@ struct NavigationCircle {
 };
 
 class EnhancedPlannerGenerator {
-public:
+  public:
     explicit EnhancedPlannerGenerator(PlannerSettings settings = {});
 
     // Draws every page and writes the PDF in one step at the end (through a temporary file in
@@ -76,6 +76,16 @@ public:
                           const std::vector<NavigationCircle>& circles) const;
     // The events of a day in the prepared map; nullptr when the day has no key.
     const EventList* events_for(const Date& date) const;
+    // An event box of the month and week pages: the rounded box in the event's colour with
+    // its time line (timed events with a start time) and its title line, in white bold 5 pt
+    // at `text_x`. The title is shortened to the box width less 6. A null event draws as
+    // a record without fields.
+    void _draw_event_box(Canvas& canvas, const Event* event, double left, double bottom,
+                         double width, double height, double text_x) const;
+    // The title as drawn in an event box of `available_width`: whole when it fits, else its
+    // longest prefix that fits with ".." behind it, else its first available_width / 8
+    // characters with "..".
+    static std::string _shorten_box_title(std::string_view title, double available_width);
 
     // Pages.
     void _generate_year_view(Canvas& canvas);
@@ -97,10 +107,30 @@ public:
     // Title of the daily and note pages: "Tue, Mar 04, 2025".
     static std::string daily_title(const Date& date);
 
+    // ---- Daily page, timed layout and note pages (daily_page.cpp, timed_layout.cpp) ----
+    void _draw_all_day_events(Canvas& canvas, const std::vector<DayPageEvent>& events,
+                              double x_start, double column_width, double band_bottom,
+                              double row_height) const;
+    void _draw_rounded_rect(Canvas& canvas, double x, double y, double width, double height,
+                            double radius = 3, std::string_view color = "#4A4A4A",
+                            bool border = false) const;
+    void _draw_todo_section(Canvas& canvas, double top_y, int rows = 4,
+                            double multiplier = 1.0) const;
+    void _draw_events(Canvas& canvas, const Date& date, const std::vector<DayPageEvent>& events,
+                      double x_start, double column_width, double hour_height, int start_hour,
+                      int end_hour, bool all_day_band) const;
+    // When the last hour lies below the first, a daily page shows its date from the first
+    // hour through midnight to the last hour of the next date. Its timed events are taken
+    // from the unsplit day map, by the span they really cover, for each page they meet.
+    void _collect_overnight_events(const DayMap& day_map);
+    // ---- end of daily page block ----
+
 private:
     PlannerSettings _settings;
     DayMap _day_map;
     CalendarColors _calendar_colors;
+    // Timed events of each daily page whose hours run past midnight (daily_page.cpp).
+    std::map<Date, std::vector<DayPageEvent>> _overnight_events;
 };
 
 }  // namespace orvela

@@ -1,0 +1,40 @@
+// Placement of a day's timed events on the daily page's hour grid: which events are shown
+// (never more than three at any minute), how overlapping events share the width, and where
+// each box stands.
+#pragma once
+
+#include <vector>
+
+#include "core/planner/day_page_event.h"
+
+namespace orvela {
+
+// Minutes from midnight of the page's date to the top and the bottom of the hour grid. When
+// the last hour lies below the first, the grid runs through midnight into the next date, so
+// the bottom lies beyond 1440.
+int grid_top_minutes(int start_hour);
+int grid_bottom_minutes(int start_hour, int end_hour);
+// Number of hour rows of the grid.
+int grid_row_count(int start_hour, int end_hour);
+
+// One timed event that touches the shown hours.
+struct LayoutEntry {
+    const DayPageEvent* event = nullptr;
+    int start_min = 0;
+    int end_min = 0;
+    int column = 0;          // 0..2, the event's column within its overlap
+    int max_concurrent = 1;  // 1..3, how many columns the width is divided into
+};
+
+// The timed events that touch the grid, in layout order (start ascending, longer first,
+// otherwise the day's order), with their columns and column counts.
+std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>& events,
+                                                 int start_hour, int end_hour);
+
+// For each entry in layout order, whether it is shown: an entry is hidden when some minute
+// of it already holds three shown entries.
+std::vector<bool> shown_entries(const std::vector<LayoutEntry>& entries);
+
+bool entries_overlap(const LayoutEntry& a, const LayoutEntry& b);
+
+}  // namespace orvela

@@ -1,0 +1,299 @@
+// Timed boxes on the daily page, drawn through a whole planner on the recording canvas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "core/planner/timed_layout.h"
+#include "daily_fixture.h"
+
+namespace orvela::testing {
+namespace {
+
+constexpr double T = FIRST_ROW_TOP;
+constexpr double X0 = 58;
+constexpr double COL = (CONTENT_WIDTH - 50 - 6) * 0.5;  // 84.09
+constexpr double FULL = RIGHT_EDGE - X0;                // 184.18
+constexpr double HALF = FULL / 2;
+constexpr double THIRD = FULL / 3;
+const Date DAY{2026, 3, 4};
+const CalendarColors COLORS{{"cal-a", "#1E88E5"}, {"cal-b", "#E53935"}};
+
+struct TimedEvent {
+    std::string title, start, end, source = "cal-a";
+};
+struct Box {
+    double x, top, width, height;
+    bool border = false;
+};
+struct Marker {
+    std::string text;
+    double baseline;
+};
+struct LayoutCase {
+    const char* name;
+    int start_hour = 6, end_hour = 17;
+    bool full_width = false;
+    std::vector<TimedEvent> events;
+    std::vector<Box> boxes;
+    std::vector<Marker> markers = {};
+};
+
+RenderedPlanner render_day(const LayoutCase& c) {
+    PlannerSettings settings;
+    settings.year = 2026;
+    settings.start_hour = c.start_hour;
+    settings.end_hour = c.end_hour;
+    settings.full_width_events = c.full_width;
+    EventList records;
+    for (const TimedEvent& e : c.events) {
+        records.push_back(timed_record(e.title, DAY, e.start, e.end, e.source));
+    }
+    return RenderedPlanner(settings, day_map_of(records), COLORS);
+}
+
+class TimedLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(TimedLayout, PlacesTheBoxesAndMarkers) {
+    TempHome home;
+    const LayoutCase& c = GetParam();
+    const RenderedPlanner planner = render_day(c);
+    const auto boxes = planner.daily(DAY, DrawOp::Kind::round_rect);
+    ASSERT_EQ(boxes.size(), c.boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        SCOPED_TRACE("box " + std::to_string(i));
+        EXPECT_NEAR(boxes[i].x1, c.boxes[i].x, 1e-6);
+        EXPECT_NEAR(boxes[i].y1 + boxes[i].y2, c.boxes[i].top, 1e-6);
+        EXPECT_NEAR(boxes[i].x2, c.boxes[i].width, 1e-6);
+        EXPECT_NEAR(boxes[i].y2, c.boxes[i].height, 1e-6);
+        EXPECT_EQ(boxes[i].radius, 2);
+        EXPECT_TRUE(boxes[i].fill);
+        EXPECT_EQ(boxes[i].stroke, c.boxes[i].border);
+        if (c.boxes[i].border) {
+            EXPECT_EQ(boxes[i].stroke_color, colors::WHITE);
+            EXPECT_EQ(boxes[i].line_width, 1.5);
+        }
+    }
+    std::vector<Marker> markers;
+    for (const DrawOp& text : planner.daily(DAY, DrawOp::Kind::text)) {
+        if (text.text.starts_with("+")) {
+            markers.push_back({text.text, text.y1});
+            EXPECT_NEAR(text.x1, RIGHT_EDGE + 2, 1e-6);
+            EXPECT_EQ(text.fill_color, colors::BLACK);
+        }
+    }
+    ASSERT_EQ(markers.size(), c.markers.size());
+    for (size_t i = 0; i < markers.size(); ++i) {
+        EXPECT_EQ(markers[i].text, c.markers[i].text);
+        EXPECT_NEAR(markers[i].baseline, c.markers[i].baseline, 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimedLayout,
+    ::testing::Values(
+        LayoutCase{.name = "one_hour_takes_the_left_column",
+                   .events = {{"Standup", "09:00", "10:00"}},
+                   .boxes = {{60, T - 73, COL - 4, 23}}},
+        LayoutCase{.name = "one_hour_full_width",
+                   .full_width = true,
+                   .events = {{"Standup", "09:00", "10:00"}},
+                   .boxes = {{60, T - 73, FULL - 4, 23}}},
+        LayoutCase{.name = "start_before_first_hour_drawn_from_grid_top",
+                   .events = {{"Early", "05:30", "07:00"}},
+                   .boxes = {{60, T - 1, COL - 4, 23}}},
+        LayoutCase{.name = "cut_fifteen_minutes_past_the_grid",
+                   .events = {{"Long", "16:00", "20:00"}},
+                   .boxes = {{60, T - 241, COL - 4, 53}}},
+        LayoutCase{.name = "five_minutes_get_the_minimum_box",
+                   .events = {{"Ping", "09:00", "09:05"}},
+                   .boxes = {{60, T - 73, COL - 4, 8}}},
+        LayoutCase{.name = "same_colour_halves_with_borders",
+                   .events = {{"A", "09:00", "10:00"}, {"B", "09:00", "10:00"}},
+                   .boxes = {{60, T - 73, HALF - 4, 23, true},
+                             {X0 + HALF + 2, T - 73, HALF - 4, 23, true}}},
+        LayoutCase{.name = "different_colours_halves_without_borders",
+                   .events = {{"A", "09:00", "10:00"}, {"B", "09:30", "10:30", "cal-b"}},
+                   .boxes = {{60, T - 73, HALF - 4, 23}, {X0 + HALF + 2, T - 85, HALF - 4, 23}}},
+        LayoutCase{.name = "four_at_one_hour_three_shown_and_plus_one",
+                   .events = {{"A", "10:00", "11:00"},
+                              {"B", "10:00", "11:00", "cal-b"},
+                              {"C", "10:00", "11:00"},
+                              {"D", "10:00", "11:00", "cal-b"}},
+                   .boxes = {{60, T - 97, THIRD - 4, 23, true},
+                             {X0 + THIRD + 2, T - 97, THIRD - 4, 23},
+                             {X0 + 2 * THIRD + 2, T - 97, THIRD - 4, 23, true}},
+                   .markers = {{"+1", T - 4 * 24 - 15}}},
+        LayoutCase{.name = "long_event_thirds_short_neighbour_halves",
+                   .events = {{"A", "09:00", "12:00"},
+                              {"B", "09:00", "10:00", "cal-b"},
+                              {"C", "09:00", "10:00"},
+                              {"D", "11:00", "12:00", "cal-b"}},
+                   .boxes = {{60, T - 73, THIRD - 4, 71, true},
+                             {X0 + THIRD + 2, T - 73, THIRD - 4, 23},
+                             {X0 + 2 * THIRD + 2, T - 73, THIRD - 4, 23, true},
+                             {X0 + HALF + 2, T - 121, HALF - 4, 23}}},
+        LayoutCase{.name = "zero_length_reaches_grid_bottom_in_layout",
+                   .events = {{"Zero", "14:00", "14:00"}, {"Later", "15:00", "16:00", "cal-b"}},
+                   .boxes = {{60, T - 193, HALF - 4, 8}, {X0 + HALF + 2, T - 217, HALF - 4, 23}}},
+        LayoutCase{.name = "last_hour_23_clip_on_next_day",
+                   .end_hour = 23,
+                   .events = {{"Late", "22:00", "23:30"}},
+                   .boxes = {{60, T - 385, COL - 4, 35}}},
+        LayoutCase{.name = "end_before_start_drawn_fifteen_minutes",
+                   .end_hour = 23,
+                   .events = {{"Overnight", "23:00", "01:00"}},
+                   .boxes = {{60, T - 409, COL - 4, 8}}},
+        LayoutCase{.name = "outside_the_grid_not_drawn",
+                   .events = {{"Night", "03:00", "05:00"}, {"Evening", "18:00", "19:00"}},
+                   .boxes = {}},
+        LayoutCase{.name = "hidden_early_event_marked_on_first_row",
+                   .events = {{"A", "05:00", "07:00"},
+                              {"B", "05:00", "07:00", "cal-b"},
+                              {"C", "05:00", "07:00"},
+                              {"D", "05:00", "07:00", "cal-b"}},
+                   .boxes = {{60, T - 1, THIRD - 4, 23, true},
+                             {X0 + THIRD + 2, T - 1, THIRD - 4, 23},
+                             {X0 + 2 * THIRD + 2, T - 1, THIRD - 4, 23, true}},
+                   .markers = {{"+1", T - 15}}}),
+    CaseName());
+
+std::vector<DrawOp> white_texts(const RenderedPlanner& planner) {
+    std::vector<DrawOp> result;
+    for (const DrawOp& text : planner.daily(DAY, DrawOp::Kind::text)) {
+        if (text.fill_color == colors::WHITE)
+            result.push_back(text);
+    }
+    return result;
+}
+
+TEST(TimedTitle, LineCountFollowsTheBoxHeight) {
+    TempHome home;
+    const std::string many_words =
+        "Alpha Bravo Charlie Delta Echo Foxtrot Golf Hotel India Juliett Kilo Lima Mike "
+        "November Oscar Papa";
+    {
+        // 120 minutes: 47 high, room for four lines of 9.
+        const RenderedPlanner planner =
+            render_day({.name = "", .events = {{many_words, "09:00", "11:00"}}, .boxes = {}});
+        const auto box = planner.daily(DAY, DrawOp::Kind::round_rect).at(0);
+        ASSERT_EQ(box.y2, 47);
+        const auto lines = white_texts(planner);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_NEAR(lines[0].y1, box.y1 + (47 - 36) / 2.0 + 27 + 2, 1e-6);
+        for (size_t i = 1; i < lines.size(); ++i)
+            EXPECT_NEAR(lines[i - 1].y1 - lines[i].y1, 9, 1e-6);
+        EXPECT_TRUE(lines.back().text.ends_with("..."));
+        for (const DrawOp& line : lines) {
+            EXPECT_NEAR(line.x1, box.x1 + 4, 1e-6);
+            EXPECT_EQ(line.font_size, 8);
+        }
+    }
+    {
+        // 60 minutes: 23 high, 17 of room would hold one line; it gets two, 8.5 apart.
+        const RenderedPlanner planner =
+            render_day({.name = "", .events = {{many_words, "09:00", "10:00"}}, .boxes = {}});
+        const auto box = planner.daily(DAY, DrawOp::Kind::round_rect).at(0);
+        const auto lines = white_texts(planner);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(lines[0].y1, box.y1 + (23 - 17) / 2.0 + 8.5 + 2, 1e-6);
+        EXPECT_NEAR(lines[1].y1, lines[0].y1 - 8.5, 1e-6);
+    }
+    {
+        // 30 minutes: one line, centred.
+        const RenderedPlanner planner =
+            render_day({.name = "", .events = {{many_words, "09:00", "09:30"}}, .boxes = {}});
+        const auto box = planner.daily(DAY, DrawOp::Kind::round_rect).at(0);
+        const auto lines = white_texts(planner);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(lines[0].y1, box.y1 + box.y2 / 2 - 3, 1e-6);
+    }
+}
+
+TEST(TimedTitle, FiveMinuteLineSitsOnePointAboveTheBottom) {
+    TempHome home;
+    const RenderedPlanner planner =
+        render_day({.name = "", .events = {{"Ping", "09:00", "09:05"}}, .boxes = {}});
+    const auto box = planner.daily(DAY, DrawOp::Kind::round_rect).at(0);
+    const auto lines = white_texts(planner);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NEAR(lines[0].y1, box.y1 + 1, 1e-6);
+}
+
+TEST(ConcurrentEvents, ColumnsAndCountsOfTheEntries) {
+    // A 09-12, B 09-10, C 09-10, D 11-12 and a fifth event E 09:30-10:30 that cannot fit.
+    std::vector<DayPageEvent> events(5);
+    const int times[5][2] = {{540, 720}, {540, 600}, {540, 600}, {660, 720}, {570, 630}};
+    for (size_t i = 0; i < events.size(); ++i) {
+        events[i].start_minutes = times[i][0];
+        events[i].end_minutes = times[i][1];
+    }
+    const auto entries = _find_concurrent_events(events, 6, 17);
+    ASSERT_EQ(entries.size(), 5u);
+    // Layout order: A, B, C (09:00, longest first), E (09:30), D (11:00).
+    const std::vector<const DayPageEvent*> order = {&events[0], &events[1], &events[2], &events[4],
+                                                    &events[3]};
+    const std::vector<int> columns = {0, 1, 2, 2, 1};
+    const std::vector<int> counts = {3, 3, 3, 3, 2};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].event, order[i]) << i;
+        EXPECT_EQ(entries[i].column, columns[i]) << i;
+        EXPECT_EQ(entries[i].max_concurrent, counts[i]) << i;
+    }
+    EXPECT_EQ(shown_entries(entries), (std::vector<bool>{true, true, true, false, true}));
+}
+
+TEST(ConcurrentEvents, NeverMoreThanThreeShownAtAnyMinute) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<DayPageEvent> events(static_cast<size_t>(1 + random() % 40));
+        for (DayPageEvent& event : events) {
+            event.start_minutes = static_cast<int>(random() % 1440);
+            event.end_minutes = event.start_minutes + static_cast<int>(random() % 300) - 30;
+        }
+        const auto entries = _find_concurrent_events(events, 6, 17);
+        const auto shown = shown_entries(entries);
+        for (int minute = 0; minute < 24 * 60; ++minute) {
+            int count = 0;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                count += shown[i] && entries[i].start_min <= minute && minute < entries[i].end_min;
+            }
+            ASSERT_LE(count, 3) << "round " << round << " minute " << minute;
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_GE(entries[i].max_concurrent, 1);
+            EXPECT_LE(entries[i].max_concurrent, 3);
+            EXPECT_LE(entries[i].column, 2);
+            EXPECT_LT(entries[i].start_min, 18 * 60);
+            EXPECT_GT(entries[i].end_min, 6 * 60);
+            if (i > 0) {
+                EXPECT_LE(entries[i - 1].start_min, entries[i].start_min);
+            }
+        }
+    }
+}
+
+TEST(ConcurrentEvents, CrowdedDayStaysBounded) {
+    // A minutely feed: 1,440 one-minute events and a few long ones on one day.
+    std::vector<DayPageEvent> events;
+    for (int minute = 0; minute < 24 * 60; ++minute) {
+        DayPageEvent event;
+        event.start_minutes = minute;
+        event.end_minutes = minute + 1;
+        events.push_back(event);
+    }
+    for (int i = 0; i < 5; ++i) {
+        DayPageEvent event;
+        event.start_minutes = 6 * 60;
+        event.end_minutes = 18 * 60;
+        events.push_back(event);
+    }
+    const auto entries = _find_concurrent_events(events, 6, 17);
+    ASSERT_EQ(entries.size(), 12u * 60 + 5);
+    const auto shown = shown_entries(entries);
+    // The three long events come first at 06:00 and fill every minute.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 3);
+}
+
+}  // namespace
+}  // namespace orvela::testing
