@@ -199,7 +199,7 @@ TEST_F(StrategyTest, MissingLocalFileIsReportedWithItsPath) {
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.message, "Local PDF not found: " + missing);
     EXPECT_TRUE(tablet.web_uploads().empty());
-    EXPECT_EQ(tablet.ssh_server_processes(), 1);
+    EXPECT_EQ(console_count("Connecting to reMarkable via SSH"), 0);
 }
 
 }  // namespace
