@@ -16,9 +16,9 @@ namespace orvela::platform {
 
 // The service name under which the application's secrets are kept.
 inline constexpr const char* CREDENTIAL_SERVICE = "Orvela";
-// How long one operation may take before the store is given up for this run. A locked keyring
-// may ask the user to unlock it first, so this is generous.
-inline constexpr std::chrono::milliseconds DEFAULT_CREDENTIAL_TIMEOUT{20000};
+// How long one operation may take before the store is given up for this run (the caller waits
+// that long at most). A locked keyring may first ask the user to unlock it.
+inline constexpr std::chrono::milliseconds DEFAULT_CREDENTIAL_TIMEOUT{10000};
 
 class KeychainCredentialStore final : public CredentialStore {
   public:

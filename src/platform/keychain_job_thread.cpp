@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -55,7 +56,9 @@ void stop_keychain_thread() {
     state.context = nullptr;
 }
 
-QObject* keychain_context() {
+// Queues `work` on the keychain thread, starting the thread on first use. The lock keeps the
+// thread from being stopped between the check and the queueing.
+void post_to_keychain_thread(std::function<void()> work) {
     KeychainThread& state = keychain_thread();
     std::lock_guard lock(state.mutex);
     if (state.stopped) {
@@ -75,7 +78,7 @@ QObject* keychain_context() {
         state.thread->start();
         qAddPostRoutine(stop_keychain_thread);
     }
-    return state.context;
+    QMetaObject::invokeMethod(state.context, std::move(work), Qt::QueuedConnection);
 }
 
 QKeychain::Job* make_job(const KeychainRequest& request) {
@@ -153,14 +156,17 @@ std::shared_ptr<QCoreApplication> acquire_core_application() {
 
 std::optional<KeychainAnswer> run_keychain_job(const KeychainRequest& request,
                                                std::chrono::milliseconds timeout) {
-    QObject* context = keychain_context();
     auto promise = std::make_shared<Promise>();
     std::future<KeychainAnswer> answer = promise->get_future();
-    QMetaObject::invokeMethod(
-        context, [request, promise] { start_job(request, promise); }, Qt::QueuedConnection);
+    post_to_keychain_thread([request, promise] { start_job(request, promise); });
     if (answer.wait_for(timeout) != std::future_status::ready)
         return std::nullopt;
-    return answer.get();
+    try {
+        return answer.get();
+    } catch (const std::future_error&) {
+        // The thread stopped before it ran the job.
+        throw CredentialStoreError("the credential store was shut down with the application");
+    }
 }
 
 }  // namespace orvela::platform
