@@ -34,7 +34,7 @@ struct NavigationCircle {
 };
 
 class EnhancedPlannerGenerator {
-public:
+  public:
     explicit EnhancedPlannerGenerator(PlannerSettings settings = {});
 
     // Draws every page and writes the PDF in one step at the end (through a temporary file in
@@ -76,6 +76,16 @@ public:
                           const std::vector<NavigationCircle>& circles) const;
     // The events of a day in the prepared map; nullptr when the day has no key.
     const EventList* events_for(const Date& date) const;
+    // An event box of the month and week pages: the rounded box in the event's colour with
+    // its time line (timed events with a start time) and its title line, in white bold 5 pt
+    // at `text_x`. The title is shortened to the box width less 6. A null event draws as
+    // a record without fields.
+    void _draw_event_box(Canvas& canvas, const Event* event, double left, double bottom,
+                         double width, double height, double text_x) const;
+    // The title as drawn in an event box of `available_width`: whole when it fits, else its
+    // longest prefix that fits with ".." behind it, else its first available_width / 8
+    // characters with "..".
+    static std::string _shorten_box_title(std::string_view title, double available_width);
 
     // Pages.
     void _generate_year_view(Canvas& canvas);
@@ -97,7 +107,7 @@ public:
     // Title of the daily and note pages: "Tue, Mar 04, 2025".
     static std::string daily_title(const Date& date);
 
-private:
+  private:
     PlannerSettings _settings;
     DayMap _day_map;
     CalendarColors _calendar_colors;

@@ -1,0 +1,61 @@
+// Time, peak memory and file size of writing planners from a busy day map.
+//   planner_bench [--keep DIR] [--write-day-map FILE]
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench_measure.h"
+#include "busy_day_map.h"
+#include "core/calendar/event_json.h"
+#include "core/utils/fonts.h"
+
+using namespace orvela;
+
+int main(int argc, char** argv) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvela-bench";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--keep") == 0) folder = argv[i + 1];
+        if (std::strcmp(argv[i], "--write-day-map") == 0) {
+            std::ofstream(argv[i + 1]) << dump_ascii_json(day_map_to_json(
+                bench::make_busy_day_map(2026)));
+            std::printf("wrote %s\n", argv[i + 1]);
+            return 0;
+        }
+    }
+    std::filesystem::create_directories(folder);
+
+    struct Case {
+        const char* label;
+        PlannerSettings settings;
+    };
+    PlannerSettings year_2026;
+    year_2026.year = 2026;
+    year_2026.start_hour = 8;
+    year_2026.end_hour = 18;
+    PlannerSettings year_2028 = year_2026;
+    year_2028.year = 2028;
+    year_2028.week_starts_sunday = true;
+    year_2028.daily_note_pages = 5;
+
+    for (const Case& c : {Case{"2026, Monday weeks, no note pages", year_2026},
+                          Case{"2028, Sunday weeks, five note pages", year_2028}}) {
+        const std::filesystem::path output =
+            folder / ("planner-" + std::to_string(c.settings.year) + ".pdf");
+        // The day map is built before timing starts; the fonts are registered inside, as a
+        // run of the application does.
+        const DayMap day_map = bench::make_busy_day_map(c.settings.year);
+        const CalendarColors colors = bench::busy_calendar_colors();
+        EnhancedPlannerGenerator generator(c.settings);
+        const bench::Measurement m =
+            bench::measure_in_child([&] { generator.generate(output, &day_map, &colors); });
+        const auto size = std::filesystem::exists(output) ? std::filesystem::file_size(output) : 0;
+        char extra[128];
+        std::snprintf(extra, sizeof extra, "%d pages  %8.1f KiB", generator.total_pages(),
+                      static_cast<double>(size) / 1024.0);
+        bench::print_measurement(c.label, m, extra);
+    }
+    std::printf("fonts: regular %s, bold %s\n", FONT_REGULAR().c_str(), FONT_BOLD().c_str());
+    return 0;
+}

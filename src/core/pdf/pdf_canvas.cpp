@@ -1,0 +1,641 @@
+#include "core/pdf/pdf_canvas.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/pdf/flate_compressor.h"
+#include "core/pdf/font_face.h"
+#include "core/pdf/standard_font_metrics.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/fonts.h"
+#include "core/utils/utf8.h"
+
+namespace orvela {
+
+namespace {
+
+using Object = QPDFObjectHandle;
+
+// Distance of the Bezier control points from the ends of a quarter circle, per unit radius.
+constexpr double KAPPA = 0.5522847498307936;
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+// A number in a content stream: at most three decimals, no trailing zeros, never an exponent,
+// whatever the C library locale says.
+void append_number(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out.push_back('0');
+        return;
+    }
+    long long scaled = std::llround(value * 1000.0);
+    if (scaled < 0) {
+        out.push_back('-');
+        scaled = -scaled;
+    }
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, scaled / 1000).ptr;
+    out.append(digits, end);
+    int fraction = static_cast<int>(scaled % 1000);
+    if (fraction == 0)
+        return;
+    out.push_back('.');
+    for (int divisor = 100; fraction != 0; divisor /= 10) {
+        out.push_back(static_cast<char>('0' + fraction / divisor));
+        fraction %= divisor;
+    }
+}
+
+// A number as an object, written with as many digits as it takes to read back the same double.
+Object exact_number(double value) {
+    char digits[64];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
+    return Object::newReal(std::string(digits, end));
+}
+
+Object width_number(double value) {
+    if (value == std::floor(value) && std::abs(value) < 1e9) {
+        return Object::newInteger(static_cast<long long>(value));
+    }
+    std::string text;
+    append_number(text, value);
+    return Object::newReal(text);
+}
+
+void append_hex4(std::string& out, unsigned value) {
+    out.push_back(HEX_DIGITS[(value >> 12) & 0xF]);
+    out.push_back(HEX_DIGITS[(value >> 8) & 0xF]);
+    out.push_back(HEX_DIGITS[(value >> 4) & 0xF]);
+    out.push_back(HEX_DIGITS[value & 0xF]);
+}
+
+// A character as UTF-16BE hex digits: one unit in the BMP, a surrogate pair beyond it.
+void append_utf16_hex(std::string& out, char32_t code_point) {
+    if (code_point < 0x10000) {
+        append_hex4(out, code_point);
+    } else {
+        const char32_t offset = code_point - 0x10000;
+        append_hex4(out, 0xD800 + (offset >> 10));
+        append_hex4(out, 0xDC00 + (offset & 0x3FF));
+    }
+}
+
+void append_color(std::string& out, const Color& color, bool stroke) {
+    if (color.r == color.g && color.g == color.b) {
+        append_number(out, color.r / 255.0);
+        out.append(stroke ? " G\n" : " g\n");
+        return;
+    }
+    append_number(out, color.r / 255.0);
+    out.push_back(' ');
+    append_number(out, color.g / 255.0);
+    out.push_back(' ');
+    append_number(out, color.b / 255.0);
+    out.append(stroke ? " RG\n" : " rg\n");
+}
+
+const char* paint_operator(bool stroke, bool fill) {
+    if (stroke && fill)
+        return "B\n";
+    if (fill)
+        return "f\n";
+    if (stroke)
+        return "S\n";
+    return "n\n";
+}
+
+// A font as the pages use it. Embedded fonts collect the codes drawn so far; their subsets
+// are made when the document is written.
+struct PdfFont {
+    std::string name;                      // registered name
+    std::string resource;                  // resource name in the pages, without the slash
+    std::shared_ptr<const FontFace> face;  // nullptr for the standard fonts
+    bool used = false;
+    std::vector<std::uint8_t> code_used;  // by code, for embedded fonts
+    std::vector<std::pair<std::uint16_t, char32_t>>
+        codes;  // code and the first character drawn with it
+};
+
+struct Link {
+    double x1, y1, x2, y2;
+    std::string destination;
+};
+
+struct Page {
+    std::string content;
+    std::vector<Link> links;
+};
+
+// Six capital letters naming a subset; the same glyphs give the same tag.
+std::string subset_tag(const std::vector<std::uint16_t>& codes, const std::string& font_name) {
+    std::uint64_t hash = 1469598103934665603ULL;
+    const auto mix = [&hash](std::uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ULL;
+    };
+    for (const char c : font_name)
+        mix(static_cast<unsigned char>(c));
+    for (const std::uint16_t code : codes)
+        mix(code);
+    std::string tag(6, 'A');
+    for (char& letter : tag) {
+        letter = static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag;
+}
+
+std::string to_unicode_cmap(const std::vector<std::pair<std::uint16_t, char32_t>>& codes) {
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n"
+        "12 dict begin\n"
+        "begincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n"
+        "/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    constexpr size_t BLOCK = 100;  // entries allowed in one bfchar section
+    for (size_t start = 0; start < codes.size(); start += BLOCK) {
+        const size_t end = std::min(codes.size(), start + BLOCK);
+        cmap += std::to_string(end - start) + " beginbfchar\n";
+        for (size_t i = start; i < end; ++i) {
+            cmap.push_back('<');
+            append_hex4(cmap, codes[i].first);
+            cmap.append("> <");
+            append_utf16_hex(cmap, codes[i].second);
+            cmap.append(">\n");
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap +=
+        "endcmap\n"
+        "CMapName currentdict /CMap defineresource pop\n"
+        "end\n"
+        "end\n";
+    return cmap;
+}
+
+// A stream compressed here, so QPDF passes it through instead of compressing it again.
+Object flate_stream(QPDF& pdf, FlateCompressor& flate, std::string_view data) {
+    Object stream = pdf.newStream(flate.compress(data));
+    stream.getDict().replaceKey("/Filter", Object::newName("/FlateDecode"));
+    return stream;
+}
+
+Object dictionary(std::initializer_list<std::pair<const char*, Object>> entries) {
+    Object dict = Object::newDictionary();
+    for (const auto& [key, value] : entries)
+        dict.replaceKey(key, value);
+    return dict;
+}
+
+Object array(std::initializer_list<Object> items) {
+    return Object::newArray(std::vector<Object>(items));
+}
+
+Object standard_font_object(const PdfFont& font) {
+    return dictionary({{"/Type", Object::newName("/Font")},
+                       {"/Subtype", Object::newName("/Type1")},
+                       {"/BaseFont", Object::newName("/" + font.name)},
+                       {"/Encoding", Object::newName("/WinAnsiEncoding")}});
+}
+
+// A Type0 font over a CIDFontType0C subset: Identity-H two-byte codes (the CIDs), widths per
+// code and a ToUnicode map so text can be searched and copied.
+Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
+    const FontFace& face = *font.face;
+    const FontFace::Metrics& metrics = face.metrics();
+    std::sort(font.codes.begin(), font.codes.end());
+    std::vector<std::uint16_t> codes;
+    codes.reserve(font.codes.size());
+    for (const auto& entry : font.codes)
+        codes.push_back(entry.first);
+
+    const std::string base_font =
+        subset_tag(codes, metrics.postscript_name) + "+" + metrics.postscript_name;
+    const double scale = 1000.0 / metrics.units_per_em;
+
+    Object font_file = flate_stream(pdf, flate, face.subset_cff(codes));
+    font_file.getDict().replaceKey("/Subtype", Object::newName("/CIDFontType0C"));
+    Object descriptor = dictionary({
+        {"/Type", Object::newName("/FontDescriptor")},
+        {"/FontName", Object::newName("/" + base_font)},
+        {"/Flags", Object::newInteger(4)},
+        {"/FontBBox", array({width_number(std::round(metrics.bbox[0] * scale)),
+                             width_number(std::round(metrics.bbox[1] * scale)),
+                             width_number(std::round(metrics.bbox[2] * scale)),
+                             width_number(std::round(metrics.bbox[3] * scale))})},
+        {"/ItalicAngle", Object::newInteger(0)},
+        {"/Ascent", width_number(std::round(metrics.ascent * scale))},
+        {"/Descent", width_number(std::round(metrics.descent * scale))},
+        {"/CapHeight", width_number(std::round(metrics.cap_height * scale))},
+        {"/StemV", Object::newInteger(80)},
+        {"/FontFile3", font_file},
+    });
+
+    // /W as runs of consecutive codes: c [w1 w2 ...].
+    Object widths = Object::newArray();
+    for (size_t i = 0; i < codes.size();) {
+        Object run = Object::newArray();
+        const size_t start = i;
+        do {
+            run.appendItem(width_number(face.code_advance(codes[i]) * scale));
+            ++i;
+        } while (i < codes.size() && codes[i] == codes[i - 1] + 1);
+        widths.appendItem(Object::newInteger(codes[start]));
+        widths.appendItem(run);
+    }
+
+    Object cid_font = pdf.makeIndirectObject(dictionary({
+        {"/Type", Object::newName("/Font")},
+        {"/Subtype", Object::newName("/CIDFontType0")},
+        {"/BaseFont", Object::newName("/" + base_font)},
+        {"/CIDSystemInfo", dictionary({{"/Registry", Object::newString(metrics.registry)},
+                                       {"/Ordering", Object::newString(metrics.ordering)},
+                                       {"/Supplement", Object::newInteger(metrics.supplement)}})},
+        {"/FontDescriptor", pdf.makeIndirectObject(descriptor)},
+        {"/W", widths},
+    }));
+
+    std::vector<std::pair<std::uint16_t, char32_t>> mapped;
+    for (const auto& entry : font.codes) {
+        if (entry.first != 0)
+            mapped.push_back(entry);  // .notdef stands for any missing glyph
+    }
+    return dictionary({{"/Type", Object::newName("/Font")},
+                       {"/Subtype", Object::newName("/Type0")},
+                       {"/BaseFont", Object::newName("/" + base_font)},
+                       {"/Encoding", Object::newName("/Identity-H")},
+                       {"/DescendantFonts", array({cid_font})},
+                       {"/ToUnicode", flate_stream(pdf, flate, to_unicode_cmap(mapped))}});
+}
+
+}  // namespace
+
+struct PdfCanvas::Impl {
+    std::filesystem::path output_path;
+    double page_width;
+    double page_height;
+
+    std::vector<Page> pages;
+    Page page;
+    bool page_has_marks = false;
+    std::map<std::string, size_t, std::less<>> destinations;  // name -> page index
+    std::vector<PdfFont> fonts;
+
+    // The font asked for by set_font (index into fonts, -1 for the initial Helvetica 12).
+    int font = -1;
+    double font_size = 12;
+    // The state the current page's content stream has set so far.
+    int page_font = -1;
+    double page_font_size = 0;
+    Color page_fill = colors::BLACK;
+    Color page_stroke = colors::BLACK;
+    double page_line_width = 1;
+    std::string scratch;
+
+    int font_index(std::string_view name) {
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            if (fonts[i].name == name)
+                return static_cast<int>(i);
+        }
+        PdfFont added;
+        added.face = registered_font_face(name);
+        // Names that are neither registered nor a standard font are drawn in Helvetica, as
+        // they are measured.
+        added.name =
+            added.face || name == HELVETICA_BOLD ? std::string(name) : std::string(HELVETICA);
+        if (added.name != name)
+            return font_index(added.name);
+        added.resource = "F" + std::to_string(fonts.size() + 1);
+        if (added.face)
+            added.code_used.assign(0x10000, 0);
+        fonts.push_back(std::move(added));
+        return static_cast<int>(fonts.size() - 1);
+    }
+
+    void mark() { page_has_marks = true; }
+
+    void finish_page() {
+        pages.push_back(std::move(page));
+        page = Page{};
+        page.content.reserve(8192);
+        page_has_marks = false;
+        font = -1;
+        font_size = 12;
+        page_font = -1;
+        page_font_size = 0;
+        page_fill = colors::BLACK;
+        page_stroke = colors::BLACK;
+        page_line_width = 1;
+    }
+
+    void append_text(PdfFont& pdf_font, std::string_view text) {
+        std::string& out = page.content;
+        if (pdf_font.face) {
+            const FontFace& face = *pdf_font.face;
+            out.push_back('<');
+            for (size_t pos = 0; pos < text.size();) {
+                const char32_t code_point = next_code_point(text, pos);
+                const std::uint16_t code = face.glyph(code_point).code;
+                if (!pdf_font.code_used[code]) {
+                    pdf_font.code_used[code] = 1;
+                    pdf_font.codes.emplace_back(code, code_point);
+                }
+                append_hex4(out, code);
+            }
+            out.push_back('>');
+            return;
+        }
+        scratch.clear();
+        append_win_ansi(scratch, text);
+        out.push_back('(');
+        for (const char c : scratch) {
+            if (c == '(' || c == ')' || c == '\\')
+                out.push_back('\\');
+            out.push_back(c);
+        }
+        out.push_back(')');
+    }
+
+    std::string build_document();
+};
+
+PdfCanvas::PdfCanvas(std::filesystem::path output_path, double page_width, double page_height)
+    : _impl(std::make_unique<Impl>()) {
+    _impl->output_path = std::move(output_path);
+    _impl->page_width = page_width;
+    _impl->page_height = page_height;
+    _impl->page.content.reserve(8192);
+}
+
+PdfCanvas::~PdfCanvas() = default;
+
+void PdfCanvas::set_font(std::string_view name, double size) {
+    Impl& s = *_impl;
+    if (s.font < 0 || s.fonts[static_cast<size_t>(s.font)].name != name)
+        s.font = s.font_index(name);
+    s.font_size = size;
+}
+
+void PdfCanvas::draw_string(double x, double y, std::string_view text) {
+    Impl& s = *_impl;
+    if (s.font < 0)
+        s.font = s.font_index(HELVETICA);
+    PdfFont& font = s.fonts[static_cast<size_t>(s.font)];
+    std::string& out = s.page.content;
+    if (s.page_font != s.font || s.page_font_size != s.font_size) {
+        out.push_back('/');
+        out.append(font.resource);
+        out.push_back(' ');
+        append_number(out, s.font_size);
+        out.append(" Tf\n");
+        s.page_font = s.font;
+        s.page_font_size = s.font_size;
+    }
+    font.used = true;
+    out.append("BT ");
+    append_number(out, x);
+    out.push_back(' ');
+    append_number(out, y);
+    out.append(" Td ");
+    s.append_text(font, text);
+    out.append(" Tj ET\n");
+    s.mark();
+}
+
+void PdfCanvas::set_fill_color(const Color& color) {
+    Impl& s = *_impl;
+    if (color == s.page_fill)
+        return;
+    append_color(s.page.content, color, false);
+    s.page_fill = color;
+}
+
+void PdfCanvas::set_stroke_color(const Color& color) {
+    Impl& s = *_impl;
+    if (color == s.page_stroke)
+        return;
+    append_color(s.page.content, color, true);
+    s.page_stroke = color;
+}
+
+void PdfCanvas::set_line_width(double width) {
+    Impl& s = *_impl;
+    if (width == s.page_line_width)
+        return;
+    append_number(s.page.content, width);
+    s.page.content.append(" w\n");
+    s.page_line_width = width;
+}
+
+void PdfCanvas::line(double x1, double y1, double x2, double y2) {
+    std::string& out = _impl->page.content;
+    append_number(out, x1);
+    out.push_back(' ');
+    append_number(out, y1);
+    out.append(" m ");
+    append_number(out, x2);
+    out.push_back(' ');
+    append_number(out, y2);
+    out.append(" l S\n");
+    _impl->mark();
+}
+
+void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fill) {
+    std::string& out = _impl->page.content;
+    const double k = radius * KAPPA;
+    const auto point = [&out](double x, double y) {
+        append_number(out, x);
+        out.push_back(' ');
+        append_number(out, y);
+        out.push_back(' ');
+    };
+    point(cx + radius, cy);
+    out.append("m ");
+    point(cx + radius, cy + k), point(cx + k, cy + radius), point(cx, cy + radius);
+    out.append("c ");
+    point(cx - k, cy + radius), point(cx - radius, cy + k), point(cx - radius, cy);
+    out.append("c ");
+    point(cx - radius, cy - k), point(cx - k, cy - radius), point(cx, cy - radius);
+    out.append("c ");
+    point(cx + k, cy - radius), point(cx + radius, cy - k), point(cx + radius, cy);
+    out.append("c h ");
+    out.append(paint_operator(stroke, fill));
+    _impl->mark();
+}
+
+void PdfCanvas::rect(double x, double y, double width, double height, bool stroke, bool fill) {
+    std::string& out = _impl->page.content;
+    append_number(out, x);
+    out.push_back(' ');
+    append_number(out, y);
+    out.push_back(' ');
+    append_number(out, width);
+    out.push_back(' ');
+    append_number(out, height);
+    out.append(" re ");
+    out.append(paint_operator(stroke, fill));
+    _impl->mark();
+}
+
+void PdfCanvas::round_rect(double x, double y, double width, double height, double radius,
+                           bool stroke, bool fill) {
+    if (width < 0)
+        x += width, width = -width;
+    if (height < 0)
+        y += height, height = -height;
+    const double r = std::clamp(radius, 0.0, std::min(width, height) / 2);
+    if (r == 0) {
+        rect(x, y, width, height, stroke, fill);
+        return;
+    }
+    std::string& out = _impl->page.content;
+    const double k = r * KAPPA;
+    const double right = x + width;
+    const double top = y + height;
+    const auto point = [&out](double px, double py) {
+        append_number(out, px);
+        out.push_back(' ');
+        append_number(out, py);
+        out.push_back(' ');
+    };
+    point(x + r, y);
+    out.append("m ");
+    point(right - r, y);
+    out.append("l ");
+    point(right - r + k, y), point(right, y + r - k), point(right, y + r);
+    out.append("c ");
+    point(right, top - r);
+    out.append("l ");
+    point(right, top - r + k), point(right - r + k, top), point(right - r, top);
+    out.append("c ");
+    point(x + r, top);
+    out.append("l ");
+    point(x + r - k, top), point(x, top - r + k), point(x, top - r);
+    out.append("c ");
+    point(x, y + r);
+    out.append("l ");
+    point(x, y + r - k), point(x + r - k, y), point(x + r, y);
+    out.append("c h ");
+    out.append(paint_operator(stroke, fill));
+    _impl->mark();
+}
+
+void PdfCanvas::bookmark_page(std::string_view name) {
+    Impl& s = *_impl;
+    const auto it = s.destinations.find(name);
+    if (it == s.destinations.end()) {
+        s.destinations.emplace(std::string(name), s.pages.size());
+    } else {
+        it->second = s.pages.size();
+    }
+    s.mark();
+}
+
+void PdfCanvas::link_rect(double x1, double y1, double x2, double y2,
+                          std::string_view destination) {
+    Impl& s = *_impl;
+    s.page.links.push_back(Link{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                                std::max(y1, y2), std::string(destination)});
+    s.mark();
+}
+
+void PdfCanvas::show_page() {
+    _impl->finish_page();
+}
+
+std::string PdfCanvas::Impl::build_document() {
+    QPDF pdf;
+    pdf.emptyPDF();
+    FlateCompressor flate;
+
+    Object font_resources = Object::newDictionary();
+    for (PdfFont& font : fonts) {
+        if (!font.used)
+            continue;
+        font_resources.replaceKey(
+            "/" + font.resource,
+            pdf.makeIndirectObject(font.face ? embedded_font_object(pdf, flate, font)
+                                             : standard_font_object(font)));
+    }
+    const Object resources = pdf.makeIndirectObject(dictionary({{"/Font", font_resources}}));
+    Object media_box = array({Object::newInteger(0), Object::newInteger(0),
+                              exact_number(page_width), exact_number(page_height)});
+
+    std::vector<Object> page_objects;
+    page_objects.reserve(pages.size());
+    for (Page& drawn : pages) {
+        Object page_dict = dictionary({{"/Type", Object::newName("/Page")},
+                                       {"/MediaBox", media_box.shallowCopy()},
+                                       {"/Resources", resources},
+                                       {"/Contents", flate_stream(pdf, flate, drawn.content)}});
+        if (!drawn.links.empty()) {
+            Object annotations = Object::newArray();
+            for (const Link& link : drawn.links) {
+                annotations.appendItem(pdf.makeIndirectObject(dictionary({
+                    {"/Type", Object::newName("/Annot")},
+                    {"/Subtype", Object::newName("/Link")},
+                    {"/Rect", array({exact_number(link.x1), exact_number(link.y1),
+                                     exact_number(link.x2), exact_number(link.y2)})},
+                    {"/Border",
+                     array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)})},
+                    {"/Dest", Object::newString(link.destination)},
+                })));
+            }
+            page_dict.replaceKey("/Annots", annotations);
+        }
+        Object page_object = pdf.makeIndirectObject(page_dict);
+        pdf.addPage(page_object, false);
+        page_objects.push_back(page_object);
+    }
+
+    // Named destinations as one name-tree node; std::map keeps the keys in byte order.
+    Object names = Object::newArray();
+    for (const auto& [name, index] : destinations) {
+        if (index >= page_objects.size())
+            continue;
+        names.appendItem(Object::newString(name));
+        names.appendItem(array({page_objects[index], Object::newName("/Fit")}));
+    }
+    pdf.getRoot().replaceKey("/Names", dictionary({{"/Dests", dictionary({{"/Names", names}})}}));
+
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setCompressStreams(true);
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setObjectStreamMode(qpdf_o_generate);
+    writer.write();
+    const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+}
+
+void PdfCanvas::save() {
+    Impl& s = *_impl;
+    // A page that was begun but holds nothing is dropped; an empty document still gets a page.
+    if (s.page_has_marks || s.pages.empty())
+        s.finish_page();
+    std::string document;
+    try {
+        document = s.build_document();
+    } catch (const std::exception& error) {
+        throw std::runtime_error("Cannot make the PDF " + s.output_path.string() + ": " +
+                                 error.what());
+    }
+    write_file_atomically(s.output_path, document);
+}
+
+}  // namespace orvela

@@ -1,0 +1,104 @@
+// `orvela-cli generate` end to end: a real planner file, and bad input refused cleanly.
+#include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "cli_runner.h"
+#include "support/temp_home.h"
+
+namespace orvela {
+namespace {
+
+using testing::run_cli;
+using testing::TempDir;
+using testing::TempHome;
+
+const std::string SAMPLE = std::string(ORVELA_SOURCE_DIR) + "/samples/sample-day-map.json";
+
+TEST(CliGenerate, WritesTheWholePlannerFromTheSample) {
+    TempHome home;
+    const auto output = home.path() / "planner.pdf";
+    const auto result = run_cli({"generate", "--day-map", SAMPLE, "--year", "2026", "--output",
+                                 output.string(), "--color",
+                                 "https://calendar.example.com/work.ics=#1F77B4"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, output.string() + "\n");
+    QPDF pdf;
+    pdf.processFile(output.c_str());
+    EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 431u);
+}
+
+TEST(CliGenerate, SundayWeeksAndNotePagesOfALeapYear) {
+    TempHome home;
+    const auto output = home.path() / "2028.pdf";
+    const auto result = run_cli({"generate", "--year", "2028", "--week-starts-sunday",
+                                 "--daily-note-pages", "5", "--output", output.string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    QPDF pdf;
+    pdf.processFile(output.c_str());
+    EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 2263u);
+}
+
+TEST(CliGenerate, BadInputGetsOneErrorLineAndWritesNothing) {
+    TempHome home;
+    const auto dir = home.path();
+    testing::write_file(dir / "broken.json", "{\"2026-01-01\": [");
+    testing::write_file(dir / "list.json", "[1, 2]");
+    std::filesystem::create_directories(dir / "locked");
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_exec);
+    const auto out = (dir / "out.pdf").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"missing_day_map", {"--day-map", (dir / "none.json").string()}, "cannot read", out},
+        {"invalid_json", {"--day-map", (dir / "broken.json").string()}, "not valid JSON", out},
+        {"not_a_day_map", {"--day-map", (dir / "list.json").string()}, "not a day map", out},
+        {"year_zero", {"--year", "0"}, "between 1 and 9999", out},
+        {"year_too_large", {"--year", "10000"}, "between 1 and 9999", out},
+        {"malformed_colour", {"--color", "https://a=#12345"}, "#RRGGBB", out},
+        {"colour_without_source", {"--color", "#123456"}, "SOURCE=#RRGGBB", out},
+        {"missing_folder", {}, "does not exist", (dir / "nowhere" / "p.pdf").string()},
+        {"hour_out_of_range", {"--start-hour", "24"}, "start-hour", out},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"generate", "--output", c.output};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = run_cli(args);
+        EXPECT_NE(result.exit_code, 0);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(c.output));
+    }
+    if (::geteuid() != 0) {  // root writes into read-only folders anyway
+        const auto locked = (dir / "locked" / "p.pdf").string();
+        const auto result = run_cli({"generate", "--year", "2026", "--output", locked});
+        EXPECT_EQ(result.exit_code, 1);
+        EXPECT_NE(result.err.find("could not write the planner"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "locked"));
+    }
+}
+
+TEST(CliGenerate, AFailedWriteLeavesTheEarlierPlannerWhole) {
+    TempHome home;
+    // The output path is an existing folder: the rename cannot replace it.
+    const auto output = home.path() / "planner.pdf";
+    std::filesystem::create_directories(output / "keep");
+    const auto result = run_cli({"generate", "--year", "2026", "--output", output.string()});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(std::filesystem::is_directory(output / "keep"));
+    for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+        EXPECT_EQ(entry.path().filename(), "planner.pdf") << "left behind: " << entry.path();
+    }
+}
+
+}  // namespace
+}  // namespace orvela
