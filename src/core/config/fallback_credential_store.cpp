@@ -13,67 +13,86 @@ FallbackCredentialStore::FallbackCredentialStore(std::shared_ptr<CredentialStore
                                                  WarningSink warn)
     : _primary(std::move(primary)), _warn(std::move(warn)) {}
 
-void FallbackCredentialStore::_fail(const std::string& reason) {
+std::optional<std::string> FallbackCredentialStore::_fail(const std::string& reason) {
     if (_failure)
-        return;
+        return std::nullopt;
     _failure = reason;
-    const std::string message = credential_store_fallback_warning(reason);
+    return credential_store_fallback_warning(reason);
+}
+
+// Called without the lock, so a sink may use this store again.
+void FallbackCredentialStore::_say(const std::optional<std::string>& warning) const {
+    if (!warning)
+        return;
     if (_warn) {
-        _warn(message);
+        _warn(*warning);
     } else {
-        diagnostic(message);
+        diagnostic(*warning);
     }
 }
 
 std::optional<std::string> FallbackCredentialStore::read(const std::string& account) {
-    std::lock_guard lock(_mutex);
-    if (!_primary)
-        _fail("this build has no credential store");
-    if (_failure || _known.contains(account))
-        return _memory.read(account);
-    try {
-        std::optional<std::string> secret = _primary->read(account);
+    std::optional<std::string> warning;
+    std::optional<std::string> secret;
+    {
+        std::lock_guard lock(_mutex);
+        if (!_primary)
+            warning = _fail("this build has no credential store");
+        if (_failure || _known.contains(account)) {
+            secret = _memory.read(account);
+        } else {
+            try {
+                secret = _primary->read(account);
+                if (secret) {
+                    _memory.write(account, *secret);
+                } else {
+                    _memory.remove(account);
+                }
+                _known.insert(account);
+            } catch (const CredentialStoreError& error) {
+                warning = _fail(error.what());
+                secret = _memory.read(account);
+            }
+        }
+    }
+    _say(warning);
+    return secret;
+}
+
+void FallbackCredentialStore::_change(const std::string& account,
+                                      const std::optional<std::string>& secret) {
+    std::optional<std::string> warning;
+    {
+        std::lock_guard lock(_mutex);
+        if (!_primary)
+            warning = _fail("this build has no credential store");
         if (secret) {
             _memory.write(account, *secret);
         } else {
             _memory.remove(account);
         }
         _known.insert(account);
-        return secret;
-    } catch (const CredentialStoreError& error) {
-        _fail(error.what());
-        return _memory.read(account);
+        if (!_failure) {
+            try {
+                if (secret) {
+                    _primary->write(account, *secret);
+                } else {
+                    _primary->remove(account);
+                }
+            } catch (const CredentialStoreError& error) {
+                warning = _fail(error.what());
+            }
+        }
     }
+    _say(warning);
 }
 
 void FallbackCredentialStore::write(const std::string& account, const std::string& secret) {
-    std::lock_guard lock(_mutex);
-    if (!_primary)
-        _fail("this build has no credential store");
-    _memory.write(account, secret);
-    _known.insert(account);
-    if (_failure)
-        return;
-    try {
-        _primary->write(account, secret);
-    } catch (const CredentialStoreError& error) {
-        _fail(error.what());
-    }
+    _change(account, secret);
 }
 
 void FallbackCredentialStore::remove(const std::string& account) {
-    std::lock_guard lock(_mutex);
-    if (!_primary)
-        _fail("this build has no credential store");
-    _memory.remove(account);
-    _known.insert(account);
-    if (_failure)
-        return;
-    try {
-        _primary->remove(account);
-    } catch (const CredentialStoreError& error) {
-        _fail(error.what());
-    }
+    _change(account, std::nullopt);
 }
 
 bool FallbackCredentialStore::persistent() const {

@@ -35,7 +35,10 @@ class FallbackCredentialStore final : public CredentialStore {
     std::optional<std::string> failure() const;
 
   private:
-    void _fail(const std::string& reason);
+    // Records the first failure; gives the warning to say, once.
+    std::optional<std::string> _fail(const std::string& reason);
+    void _say(const std::optional<std::string>& warning) const;
+    void _change(const std::string& account, const std::optional<std::string>& secret);
 
     mutable std::mutex _mutex;
     std::shared_ptr<CredentialStore> _primary;
