@@ -1,0 +1,98 @@
+#include "core/config/stored_run_settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+namespace orvela {
+
+namespace {
+
+// A whole number from `low` to `high`: a JSON number, or text holding one (as a window field
+// may store it); anything else gives nothing.
+std::optional<int> whole_number(const std::optional<ConfigValue>& value, int low, int high) {
+    if (!value)
+        return std::nullopt;
+    long long number = 0;
+    if (value->is_number_integer()) {
+        number = value->get<long long>();
+    } else if (value->is_number_float()) {
+        const double real = value->get<double>();
+        if (!std::isfinite(real) || real != std::trunc(real) || std::fabs(real) > 1e9) {
+            return std::nullopt;
+        }
+        number = static_cast<long long>(real);
+    } else if (value->is_string()) {
+        const std::string& text = value->get_ref<const std::string&>();
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc() || end != text.data() + text.size())
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    if (number < low || number > high)
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+int whole_number(const ConfigManager& config, const char* key, int low, int high, int fallback) {
+    return whole_number(config.get(key), low, high).value_or(fallback);
+}
+
+bool yes_no(const ConfigManager& config, const char* key, bool fallback) {
+    const std::optional<ConfigValue> value = config.get(key);
+    if (!value)
+        return fallback;
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_number())
+        return value->get<double>() != 0;
+    return fallback;
+}
+
+}  // namespace
+
+PlannerSettings stored_planner_settings(const ConfigManager& config, int year) {
+    PlannerSettings settings;
+    settings.year = year;
+    settings.start_hour = whole_number(config, "start_hour", 0, 23, 8);
+    settings.end_hour = whole_number(config, "end_hour", 0, 23, 18);
+    settings.show_todos = yes_no(config, "show_todos", true);
+    settings.week_starts_sunday = yes_no(config, "week_starts_sunday", false);
+    settings.use_24hr_clock = yes_no(config, "use_24hr_clock", false);
+    settings.daily_note_pages = whole_number(config, "daily_note_pages", 0, 5, 0);
+    settings.show_note_lines = true;
+    settings.full_width_events = yes_no(config, "full_width_events", false);
+    return settings;
+}
+
+int stored_year(const ConfigManager& config) {
+    if (auto year = whole_number(config.get("default_year"), 1, 9999))
+        return *year;
+    const std::time_t now = std::chrono::system_clock::to_time_t(config.clock().now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+std::optional<std::string> stored_time_zone(const ConfigManager& config) {
+    const std::optional<ConfigValue> zone = config.get("timezone");
+    if (!zone || !zone->is_string() || zone->get_ref<const std::string&>().empty()) {
+        return std::nullopt;
+    }
+    return zone->get<std::string>();
+}
+
+StoredCalendars stored_calendars(ConfigManager& config) {
+    StoredCalendars result;
+    for (const CalendarEntry& entry : config.get_calendars()) {
+        if (entry.url.empty())
+            continue;
+        result.sources.push_back(entry.url);
+        if (!entry.color.empty())
+            result.colors[entry.url] = entry.color;
+    }
+    return result;
+}
+
+}  // namespace orvela

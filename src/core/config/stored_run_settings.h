@@ -1,0 +1,32 @@
+// What a Generate or Sync run takes from the settings: the planner's layout, the year, the
+// time zone and the calendars with their colours. Stored values of the wrong type or out of
+// range read as the store's defaults.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config/config_manager.h"
+#include "core/planner/enhanced_planner_generator.h"
+#include "core/planner/planner_settings.h"
+
+namespace orvela {
+
+// The calendars' addresses in list order (empty addresses left out) and the colour of each
+// address; when two entries share an address the later colour wins.
+struct StoredCalendars {
+    std::vector<std::string> sources;
+    CalendarColors colors;
+};
+
+// Layout settings for a planner of `year`. Note lines are always drawn.
+PlannerSettings stored_planner_settings(const ConfigManager& config, int year);
+// `default_year`, or the current year when it is not a year from 1 to 9999.
+int stored_year(const ConfigManager& config);
+// `timezone`, or nothing (use the local zone) when it is null, empty or not text.
+std::optional<std::string> stored_time_zone(const ConfigManager& config);
+// May take over the older address list and save (see ConfigManager::get_calendars).
+StoredCalendars stored_calendars(ConfigManager& config);
+
+}  // namespace orvela
