@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/cli_error.h"
+#include "cli/config_command.h"
 #include "cli/detect_command.h"
 #include "cli/generate_command.h"
 #include "core/utils/diagnostics.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     orvela::cli::add_generate_command(app);
     orvela::cli::add_detect_command(app);
+    orvela::cli::add_config_command(app);
 
     try {
         app.parse(argc, argv);
