@@ -34,28 +34,40 @@ constexpr double KAPPA = 0.5522847498307936;
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 // A number in a content stream: at most three decimals, no trailing zeros, never an exponent,
-// whatever the C library locale says.
+// whatever the C library locale says. Rounds half away from zero, as llround does. Built in a
+// local buffer and appended once: this runs for every coordinate of every page.
 void append_number(std::string& out, double value) {
     if (!std::isfinite(value)) {
         out.push_back('0');
         return;
     }
-    long long scaled = std::llround(value * 1000.0);
-    if (scaled < 0) {
-        out.push_back('-');
-        scaled = -scaled;
-    }
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, scaled / 1000).ptr;
-    out.append(digits, end);
-    int fraction = static_cast<int>(scaled % 1000);
-    if (fraction == 0)
+    char buffer[32];
+    char* p = buffer;
+    double magnitude = std::abs(value) * 1000.0;
+    if (magnitude >= 9e15) {
+        // Far beyond any page: whole units are exact enough.
+        magnitude = std::round(std::abs(value));
+        if (value < 0)
+            *p++ = '-';
+        p = std::to_chars(p, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 0).ptr;
+        out.append(buffer, p);
         return;
-    out.push_back('.');
-    for (int divisor = 100; fraction != 0; divisor /= 10) {
-        out.push_back(static_cast<char>('0' + fraction / divisor));
-        fraction %= divisor;
     }
+    auto scaled = static_cast<unsigned long long>(magnitude);
+    if (magnitude - static_cast<double>(scaled) >= 0.5)
+        ++scaled;
+    if (value < 0 && scaled != 0)
+        *p++ = '-';
+    p = std::to_chars(p, buffer + sizeof buffer, scaled / 1000).ptr;
+    unsigned fraction = static_cast<unsigned>(scaled % 1000);
+    if (fraction != 0) {
+        *p++ = '.';
+        for (unsigned divisor = 100; fraction != 0; divisor /= 10) {
+            *p++ = static_cast<char>('0' + fraction / divisor);
+            fraction %= divisor;
+        }
+    }
+    out.append(buffer, p);
 }
 
 // A number as an object, written with as many digits as it takes to read back the same double.
