@@ -137,6 +137,20 @@ const char* paint_operator(bool stroke, bool fill) {
     return "n\n";
 }
 
+// Curved shapes are drawn in coordinates relative to a corner or centre, moved into place by a
+// translation: shapes of one size then have the same path text on every page, which makes the
+// content streams shorter and lets them compress better and faster.
+void begin_translated(std::string& out, double x, double y) {
+    out.append("q 1 0 0 1 ");
+    append_point(out, x, y);
+    out.append("cm ");
+}
+
+void end_translated(std::string& out, bool stroke, bool fill) {
+    out.append(paint_operator(stroke, fill), 1);
+    out.append(" Q\n");
+}
+
 // One glyph drawn with an embedded font: its code in the content streams, its index in the
 // font file, and the first character it was drawn for (for text extraction).
 struct UsedGlyph {
@@ -489,19 +503,21 @@ void PdfCanvas::line(double x1, double y1, double x2, double y2) {
 
 void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fill) {
     std::string& out = _impl->content;
-    const double k = radius * KAPPA;
+    const double r = radius;
+    const double k = r * KAPPA;
     const auto point = [&out](double px, double py) { append_point(out, px, py); };
-    point(cx + radius, cy);
+    begin_translated(out, cx, cy);
+    point(r, 0);
     out.append("m ");
-    point(cx + radius, cy + k), point(cx + k, cy + radius), point(cx, cy + radius);
+    point(r, k), point(k, r), point(0, r);
     out.append("c ");
-    point(cx - k, cy + radius), point(cx - radius, cy + k), point(cx - radius, cy);
+    point(-k, r), point(-r, k), point(-r, 0);
     out.append("c ");
-    point(cx - radius, cy - k), point(cx - k, cy - radius), point(cx, cy - radius);
+    point(-r, -k), point(-k, -r), point(0, -r);
     out.append("c ");
-    point(cx + k, cy - radius), point(cx + radius, cy - k), point(cx + radius, cy);
+    point(k, -r), point(r, -k), point(r, 0);
     out.append("c h ");
-    out.append(paint_operator(stroke, fill));
+    end_translated(out, stroke, fill);
     _impl->mark();
 }
 
@@ -527,28 +543,27 @@ void PdfCanvas::round_rect(double x, double y, double width, double height, doub
     }
     std::string& out = _impl->content;
     const double k = r * KAPPA;
-    const double right = x + width;
-    const double top = y + height;
     const auto point = [&out](double px, double py) { append_point(out, px, py); };
-    point(x + r, y);
+    begin_translated(out, x, y);
+    point(r, 0);
     out.append("m ");
-    point(right - r, y);
+    point(width - r, 0);
     out.append("l ");
-    point(right - r + k, y), point(right, y + r - k), point(right, y + r);
+    point(width - r + k, 0), point(width, r - k), point(width, r);
     out.append("c ");
-    point(right, top - r);
+    point(width, height - r);
     out.append("l ");
-    point(right, top - r + k), point(right - r + k, top), point(right - r, top);
+    point(width, height - r + k), point(width - r + k, height), point(width - r, height);
     out.append("c ");
-    point(x + r, top);
+    point(r, height);
     out.append("l ");
-    point(x + r - k, top), point(x, top - r + k), point(x, top - r);
+    point(r - k, height), point(0, height - r + k), point(0, height - r);
     out.append("c ");
-    point(x, y + r);
+    point(0, r);
     out.append("l ");
-    point(x, y + r - k), point(x + r - k, y), point(x + r, y);
+    point(0, r - k), point(r - k, 0), point(r, 0);
     out.append("c h ");
-    out.append(paint_operator(stroke, fill));
+    end_translated(out, stroke, fill);
     _impl->mark();
 }
 
