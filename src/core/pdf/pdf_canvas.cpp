@@ -1,6 +1,8 @@
 #include "core/pdf/pdf_canvas.h"
 
+#include <zlib.h>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -644,6 +646,9 @@ std::string PdfCanvas::Impl::build_document() {
     }
     pdf.getRoot().replaceKey("/Names", dictionary({{"/Dests", dictionary({{"/Names", names}})}}));
 
+    // QPDF compresses the object streams token by token; the fastest level costs a few
+    // kilobytes. The setting is process-wide and only QPDF's own compression uses it.
+    Pl_Flate::setCompressionLevel(Z_BEST_SPEED);
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
     writer.setCompressStreams(true);
