@@ -7,6 +7,8 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
+#include <array>
 #include <mutex>
 #include <stdexcept>
 
@@ -217,37 +219,66 @@ std::uint64_t FontFace::text_advance(std::string_view utf8) const {
     return total;
 }
 
-std::string FontFace::subset_cff(const std::vector<std::uint16_t>& glyphs) const {
+std::string FontFace::subset_cff(const std::vector<std::uint16_t>& glyphs,
+                                 const std::vector<char32_t>& characters) const {
     const std::string failure = "Cannot embed font " + _path.filename().string() + ": ";
-    std::unique_ptr<hb_subset_input_t, HbSubsetInputDeleter> input(
-        hb_subset_input_create_or_fail());
-    if (!input)
-        throw std::runtime_error(failure + "out of memory");
-    hb_set_t* retained = hb_subset_input_glyph_set(input.get());
-    hb_set_add(retained, 0);
-    for (const std::uint16_t glyph : glyphs)
-        hb_set_add(retained, glyph);
-    // Only the CFF table goes into the PDF; dropping the others saves their subsetting.
-    hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
     hb_face_t* source = _handles->hb_face.get();
+    // Only the CFF table goes into the PDF; dropping the others saves their subsetting.
+    std::vector<hb_tag_t> other_tables;
     std::array<hb_tag_t, 64> tags{};
     for (unsigned start = 0;;) {
         unsigned count = static_cast<unsigned>(tags.size());
         hb_face_get_table_tags(source, start, &count, tags.data());
         for (unsigned i = 0; i < count; ++i) {
             if (tags[i] != CFF_TAG)
-                hb_set_add(dropped, tags[i]);
+                other_tables.push_back(tags[i]);
         }
         if (count < tags.size())
             break;
         start += count;
     }
-    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_DESUBROUTINIZE);
-
-    std::unique_ptr<hb_subset_plan_t, HbSubsetPlanDeleter> plan(
-        hb_subset_plan_create_or_fail(source, input.get()));
-    if (!plan)
-        throw std::runtime_error(failure + "the subset cannot be planned");
+    // HarfBuzz plans a subset given by characters with a few character-map look-ups; one
+    // given by glyph indices makes it walk the whole character map of the CJK font.
+    const auto make_plan = [&](bool by_characters) {
+        std::unique_ptr<hb_subset_input_t, HbSubsetInputDeleter> input(
+            hb_subset_input_create_or_fail());
+        if (!input)
+            throw std::runtime_error(failure + "out of memory");
+        if (by_characters) {
+            hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
+            for (const char32_t c : characters)
+                hb_set_add(unicodes, c);
+        } else {
+            hb_set_t* retained = hb_subset_input_glyph_set(input.get());
+            hb_set_add(retained, 0);
+            for (const std::uint16_t glyph : glyphs)
+                hb_set_add(retained, glyph);
+        }
+        hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+        for (const hb_tag_t tag : other_tables)
+            hb_set_add(dropped, tag);
+        hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_DESUBROUTINIZE);
+        std::unique_ptr<hb_subset_plan_t, HbSubsetPlanDeleter> plan(
+            hb_subset_plan_create_or_fail(source, input.get()));
+        if (!plan)
+            throw std::runtime_error(failure + "the subset cannot be planned");
+        return plan;
+    };
+    // Planned from the characters when they give exactly the glyphs asked for (and .notdef).
+    auto plan = make_plan(!characters.empty());
+    if (!characters.empty()) {
+        const hb_map_t* old_to_new = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+        bool exact = hb_map_has(old_to_new, 0);
+        for (const std::uint16_t glyph : glyphs)
+            exact = exact && hb_map_has(old_to_new, glyph);
+        std::vector<std::uint16_t> unique(glyphs);
+        std::sort(unique.begin(), unique.end());
+        unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+        const bool has_notdef = !unique.empty() && unique.front() == 0;
+        exact = exact && hb_map_get_population(old_to_new) == unique.size() + (has_notdef ? 0 : 1);
+        if (!exact)
+            plan = make_plan(false);
+    }
     HbFacePtr subset(hb_subset_plan_execute_or_fail(plan.get()));
     if (!subset)
         throw std::runtime_error(failure + "subsetting failed");

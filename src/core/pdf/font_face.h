@@ -61,10 +61,13 @@ class FontFace {
     const Metrics& metrics() const { return _metrics; }
     const std::filesystem::path& path() const { return _path; }
 
-    // The CFF outlines of `glyphs` (and .notdef), for a CIDFontType0C stream. The subset keeps
+    // The CFF outlines of `glyphs` (and .notdef), for a CIDFontType0C stream. `characters` are
+    // the characters the glyphs were drawn for: the subset is planned from them when they map
+    // to exactly those glyphs, which is much cheaper than from glyph indices. The subset keeps
     // each glyph's CID, so the codes written while drawing select it; this is checked.
     // Throws std::runtime_error on failure.
-    std::string subset_cff(const std::vector<std::uint16_t>& glyphs) const;
+    std::string subset_cff(const std::vector<std::uint16_t>& glyphs,
+                           const std::vector<char32_t>& characters = {}) const;
 
   private:
     FontFace();

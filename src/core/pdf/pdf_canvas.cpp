@@ -270,16 +270,18 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
     std::sort(font.glyphs.begin(), font.glyphs.end());
     std::vector<std::uint16_t> codes;
     std::vector<std::uint16_t> indices;
+    std::vector<char32_t> characters;
     for (const UsedGlyph& glyph : font.glyphs) {
         codes.push_back(glyph.code);
         indices.push_back(glyph.index);
+        characters.push_back(glyph.character);
     }
 
     const std::string base_font =
         subset_tag(codes, metrics.postscript_name) + "+" + metrics.postscript_name;
     const double scale = 1000.0 / metrics.units_per_em;
 
-    Object font_file = flate_stream(pdf, flate, face.subset_cff(indices));
+    Object font_file = flate_stream(pdf, flate, face.subset_cff(indices, characters));
     font_file.getDict().replaceKey("/Subtype", Object::newName("/CIDFontType0C"));
     Object descriptor = dictionary({
         {"/Type", Object::newName("/FontDescriptor")},
