@@ -608,30 +608,37 @@ std::string PdfCanvas::Impl::build_document() {
                                              : standard_font_object(font)));
     }
     const Object resources = pdf.makeIndirectObject(dictionary({{"/Font", font_resources}}));
-    Object media_box = array({Object::newInteger(0), Object::newInteger(0),
-                              exact_number(page_width), exact_number(page_height)});
+    // Values every page or link has alike are made once and shared: QPDF writes a shared
+    // direct object out in full wherever it appears, so the file is the same, and thousands of
+    // objects are neither built nor freed.
+    const Object media_box = array({Object::newInteger(0), Object::newInteger(0),
+                                    exact_number(page_width), exact_number(page_height)});
+    const Object page_type = Object::newName("/Page");
+    const Object link_subtype = Object::newName("/Link");
+    const Object no_border =
+        array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)});
 
     std::vector<Object> page_objects;
     page_objects.reserve(pages.size());
     for (Page& drawn : pages) {
         Object page_dict =
-            dictionary({{"/Type", Object::newName("/Page")},
-                        {"/MediaBox", media_box.shallowCopy()},
+            dictionary({{"/Type", page_type},
+                        {"/MediaBox", media_box},
                         {"/Resources", resources},
                         {"/Contents", compressed_stream(pdf, drawn.compressed_content)}});
         if (!drawn.links.empty()) {
-            Object annotations = Object::newArray();
+            std::vector<Object> annotations;
+            annotations.reserve(drawn.links.size());
             for (const Link& link : drawn.links) {
-                annotations.appendItem(pdf.makeIndirectObject(dictionary({
-                    {"/Subtype", Object::newName("/Link")},
+                annotations.push_back(pdf.makeIndirectObject(dictionary({
+                    {"/Subtype", link_subtype},
                     {"/Rect", array({exact_number(link.x1), exact_number(link.y1),
                                      exact_number(link.x2), exact_number(link.y2)})},
-                    {"/Border",
-                     array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)})},
+                    {"/Border", no_border},
                     {"/Dest", Object::newString(link.destination)},
                 })));
             }
-            page_dict.replaceKey("/Annots", annotations);
+            page_dict.replaceKey("/Annots", Object::newArray(annotations));
         }
         Object page_object = pdf.makeIndirectObject(page_dict);
         pdf.addPage(page_object, false);
@@ -640,11 +647,12 @@ std::string PdfCanvas::Impl::build_document() {
 
     // Named destinations as one name-tree node; std::map keeps the keys in byte order.
     Object names = Object::newArray();
+    const Object fit = Object::newName("/Fit");
     for (const auto& [name, index] : destinations) {
         if (index >= page_objects.size())
             continue;
         names.appendItem(Object::newString(name));
-        names.appendItem(array({page_objects[index], Object::newName("/Fit")}));
+        names.appendItem(array({page_objects[index], fit}));
     }
     pdf.getRoot().replaceKey("/Names", dictionary({{"/Dests", dictionary({{"/Names", names}})}}));
 
