@@ -615,8 +615,10 @@ std::string PdfCanvas::Impl::build_document() {
                                     exact_number(page_width), exact_number(page_height)});
     const Object page_type = Object::newName("/Page");
     const Object link_subtype = Object::newName("/Link");
-    const Object no_border =
-        array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)});
+    // The border is one indirect object that every link refers to: QPDF writes each link
+    // into an object stream token by token, and a reference is one token instead of five.
+    const Object no_border = pdf.makeIndirectObject(
+        array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)}));
 
     std::vector<Object> page_objects;
     page_objects.reserve(pages.size());
