@@ -1,7 +1,11 @@
 // Time, peak memory and file size of writing planners from a busy day map.
-//   planner_bench [--keep DIR] [--write-day-map FILE]
+//   planner_bench [--keep DIR] [--write-day-map FILE] [--case YEAR]
+// --case runs one case (2026 or 2028) in this process, without forking, for profilers.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,11 +19,15 @@ using namespace orvela;
 
 int main(int argc, char** argv) {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvela-bench";
+    int only_year = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--keep") == 0) folder = argv[i + 1];
+        if (std::strcmp(argv[i], "--keep") == 0)
+            folder = argv[i + 1];
+        if (std::strcmp(argv[i], "--case") == 0)
+            only_year = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--write-day-map") == 0) {
-            std::ofstream(argv[i + 1]) << dump_ascii_json(day_map_to_json(
-                bench::make_busy_day_map(2026)));
+            std::ofstream(argv[i + 1])
+                << dump_ascii_json(day_map_to_json(bench::make_busy_day_map(2026)));
             std::printf("wrote %s\n", argv[i + 1]);
             return 0;
         }
@@ -45,9 +53,24 @@ int main(int argc, char** argv) {
             folder / ("planner-" + std::to_string(c.settings.year) + ".pdf");
         // The day map is built before timing starts; the fonts are registered inside, as a
         // run of the application does.
+        if (only_year != 0 && only_year != c.settings.year)
+            continue;
         const DayMap day_map = bench::make_busy_day_map(c.settings.year);
         const CalendarColors colors = bench::busy_calendar_colors();
         EnhancedPlannerGenerator generator(c.settings);
+        if (only_year != 0) {
+            // In this process: wall and processor time of the generation alone.
+            const auto start = std::chrono::steady_clock::now();
+            const std::clock_t cpu_start = std::clock();
+            generator.generate(output, &day_map, &colors);
+            const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+            const double wall =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("%-40s wall %.3f s  cpu %.3f s  %d pages  %.1f KiB\n", c.label, wall, cpu,
+                        generator.total_pages(),
+                        static_cast<double>(std::filesystem::file_size(output)) / 1024.0);
+            continue;
+        }
         const bench::Measurement m =
             bench::measure_in_child([&] { generator.generate(output, &day_map, &colors); });
         const auto size = std::filesystem::exists(output) ? std::filesystem::file_size(output) : 0;

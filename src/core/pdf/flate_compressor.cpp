@@ -12,10 +12,12 @@ struct FlateCompressor::State {
 
 FlateCompressor::FlateCompressor() : _state(std::make_unique<State>()) {
     // Page contents are a few kilobytes each: a small hash table compresses them as well as
-    // the default one and is much cheaper to clear for every stream.
+    // the default one and is much cheaper to clear for every stream. They repeat long runs of
+    // the same text (shapes of one size, grid lines), which the fastest level finds as well:
+    // a planner grows by about a sixth and deflate takes about half the instructions.
     constexpr int WINDOW_BITS = 15;
     constexpr int MEMORY_LEVEL = 5;
-    if (deflateInit2(&_state->stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, WINDOW_BITS, MEMORY_LEVEL,
+    if (deflateInit2(&_state->stream, Z_BEST_SPEED, Z_DEFLATED, WINDOW_BITS, MEMORY_LEVEL,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
         throw std::runtime_error("Cannot start zlib compression");
     }

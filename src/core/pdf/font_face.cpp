@@ -7,6 +7,8 @@
 #include <hb-subset.h>
 #include <hb.h>
 
+#include <algorithm>
+#include <array>
 #include <mutex>
 #include <stdexcept>
 
@@ -30,9 +32,6 @@ struct HbFaceDeleter {
 };
 struct HbFontDeleter {
     void operator()(hb_font_t* font) const { hb_font_destroy(font); }
-};
-struct HbSetDeleter {
-    void operator()(hb_set_t* set) const { hb_set_destroy(set); }
 };
 struct HbSubsetInputDeleter {
     void operator()(hb_subset_input_t* input) const { hb_subset_input_destroy(input); }
@@ -68,7 +67,8 @@ struct FontFace::Handles {
     FtLibraryPtr library;
     FtFacePtr face;
     HbFacePtr hb_face;
-    std::mutex face_mutex;  // FreeType faces are not thread-safe
+    std::unique_ptr<hb_font_t, HbFontDeleter> hb_font;  // HarfBuzz fonts answer from any thread
+    std::mutex face_mutex;                              // FreeType faces are not thread-safe
 };
 
 FontFace::FontFace() : _handles(std::make_unique<Handles>()) {}
@@ -114,15 +114,16 @@ std::shared_ptr<const FontFace> FontFace::load(const std::filesystem::path& path
     // Character map and advances come from HarfBuzz's table readers, which answer a whole
     // batch at once; at the font's own scale the advances are exact font units.
     h.hb_face.reset(hb_face_create(h.blob.get(), 0));
-    std::unique_ptr<hb_font_t, HbFontDeleter> hb_font(hb_font_create(h.hb_face.get()));
-    hb_font_set_scale(hb_font.get(), static_cast<int>(face->units_per_EM),
+    h.hb_font.reset(hb_font_create(h.hb_face.get()));
+    hb_font_t* hb_font = h.hb_font.get();
+    hb_font_set_scale(hb_font, static_cast<int>(face->units_per_EM),
                       static_cast<int>(face->units_per_EM));
 
     std::vector<hb_codepoint_t> glyphs(glyph_count);
     for (unsigned g = 0; g < glyph_count; ++g)
         glyphs[g] = g;
     std::vector<hb_position_t> advances(glyph_count);
-    hb_font_get_glyph_h_advances(hb_font.get(), glyph_count, glyphs.data(), sizeof(hb_codepoint_t),
+    hb_font_get_glyph_h_advances(hb_font, glyph_count, glyphs.data(), sizeof(hb_codepoint_t),
                                  advances.data(), sizeof(hb_position_t));
     font->_advances.resize(glyph_count);
     for (unsigned g = 0; g < glyph_count; ++g) {
@@ -132,35 +133,11 @@ std::shared_ptr<const FontFace> FontFace::load(const std::filesystem::path& path
         font->_advances[g] = static_cast<std::uint16_t>(advances[g]);
     }
 
-    std::unique_ptr<hb_set_t, HbSetDeleter> characters(hb_set_create());
-    hb_face_collect_unicodes(h.hb_face.get(), characters.get());
-    std::vector<hb_codepoint_t> code_points;
-    code_points.reserve(hb_set_get_population(characters.get()));
-    for (hb_codepoint_t c = HB_SET_VALUE_INVALID; hb_set_next(characters.get(), &c);) {
-        code_points.push_back(c);
-    }
-    std::vector<hb_codepoint_t> mapped(code_points.size());
-    for (size_t done = 0; done < code_points.size();) {
-        const unsigned n = hb_font_get_nominal_glyphs(
-            hb_font.get(), static_cast<unsigned>(code_points.size() - done), &code_points[done],
-            sizeof(hb_codepoint_t), &mapped[done], sizeof(hb_codepoint_t));
-        if (n == 0)
-            mapped[done] = 0;  // unmapped after all: leave it to .notdef
-        done += n == 0 ? 1 : n;
-    }
-
-    const Glyph notdef{0, font->_advances[0]};
-    font->_bmp.assign(0x10000, notdef);
-    for (size_t i = 0; i < code_points.size(); ++i) {
-        if (mapped[i] >= glyph_count)
-            continue;
-        const auto index = static_cast<std::uint16_t>(mapped[i]);
-        const Glyph glyph{index, font->_advances[index]};
-        if (code_points[i] < 0x10000) {
-            font->_bmp[code_points[i]] = glyph;
-        } else {
-            font->_astral.emplace(static_cast<char32_t>(code_points[i]), glyph);
-        }
+    // The character map is read as characters are drawn or measured: a planner uses a few
+    // hundred of the font's tens of thousands.
+    font->_bmp = std::make_unique<std::atomic<std::uint32_t>[]>(0x10000);
+    for (unsigned c = 0; c < 0x10000; ++c) {
+        font->_bmp[c].store(0xFFFFFFFF, std::memory_order_relaxed);
     }
     font->_codes = std::make_unique<std::atomic<std::uint32_t>[]>(0x10000);
     for (unsigned g = 0; g < 0x10000; ++g) {
@@ -203,12 +180,23 @@ std::uint16_t FontFace::_look_up_code(std::uint16_t glyph_index) const {
     return static_cast<std::uint16_t>(cid);
 }
 
+FontFace::Glyph FontFace::_look_up_glyph(char32_t code_point) const {
+    hb_codepoint_t index = 0;
+    if (!hb_font_get_nominal_glyph(_handles->hb_font.get(), code_point, &index) ||
+        index >= _advances.size()) {
+        index = 0;  // not in the font: .notdef
+    }
+    if (code_point < 0x10000)
+        _bmp[code_point].store(index, std::memory_order_relaxed);
+    return Glyph{static_cast<std::uint16_t>(index), _advances[index]};
+}
+
 std::uint64_t FontFace::text_advance(std::string_view utf8) const {
     std::uint64_t total = 0;
     for (size_t pos = 0; pos < utf8.size();) {
         const unsigned char byte = static_cast<unsigned char>(utf8[pos]);
         if (byte < 0x80) {
-            total += _bmp[byte].advance;
+            total += glyph(byte).advance;
             ++pos;
         } else {
             total += glyph(next_code_point(utf8, pos)).advance;
@@ -217,37 +205,66 @@ std::uint64_t FontFace::text_advance(std::string_view utf8) const {
     return total;
 }
 
-std::string FontFace::subset_cff(const std::vector<std::uint16_t>& glyphs) const {
+std::string FontFace::subset_cff(const std::vector<std::uint16_t>& glyphs,
+                                 const std::vector<char32_t>& characters) const {
     const std::string failure = "Cannot embed font " + _path.filename().string() + ": ";
-    std::unique_ptr<hb_subset_input_t, HbSubsetInputDeleter> input(
-        hb_subset_input_create_or_fail());
-    if (!input)
-        throw std::runtime_error(failure + "out of memory");
-    hb_set_t* retained = hb_subset_input_glyph_set(input.get());
-    hb_set_add(retained, 0);
-    for (const std::uint16_t glyph : glyphs)
-        hb_set_add(retained, glyph);
-    // Only the CFF table goes into the PDF; dropping the others saves their subsetting.
-    hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
     hb_face_t* source = _handles->hb_face.get();
+    // Only the CFF table goes into the PDF; dropping the others saves their subsetting.
+    std::vector<hb_tag_t> other_tables;
     std::array<hb_tag_t, 64> tags{};
     for (unsigned start = 0;;) {
         unsigned count = static_cast<unsigned>(tags.size());
         hb_face_get_table_tags(source, start, &count, tags.data());
         for (unsigned i = 0; i < count; ++i) {
             if (tags[i] != CFF_TAG)
-                hb_set_add(dropped, tags[i]);
+                other_tables.push_back(tags[i]);
         }
         if (count < tags.size())
             break;
         start += count;
     }
-    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_DESUBROUTINIZE);
-
-    std::unique_ptr<hb_subset_plan_t, HbSubsetPlanDeleter> plan(
-        hb_subset_plan_create_or_fail(source, input.get()));
-    if (!plan)
-        throw std::runtime_error(failure + "the subset cannot be planned");
+    // HarfBuzz plans a subset given by characters with a few character-map look-ups; one
+    // given by glyph indices makes it walk the whole character map of the CJK font.
+    const auto make_plan = [&](bool by_characters) {
+        std::unique_ptr<hb_subset_input_t, HbSubsetInputDeleter> input(
+            hb_subset_input_create_or_fail());
+        if (!input)
+            throw std::runtime_error(failure + "out of memory");
+        if (by_characters) {
+            hb_set_t* unicodes = hb_subset_input_unicode_set(input.get());
+            for (const char32_t c : characters)
+                hb_set_add(unicodes, c);
+        } else {
+            hb_set_t* retained = hb_subset_input_glyph_set(input.get());
+            hb_set_add(retained, 0);
+            for (const std::uint16_t glyph : glyphs)
+                hb_set_add(retained, glyph);
+        }
+        hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+        for (const hb_tag_t tag : other_tables)
+            hb_set_add(dropped, tag);
+        hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_DESUBROUTINIZE);
+        std::unique_ptr<hb_subset_plan_t, HbSubsetPlanDeleter> plan(
+            hb_subset_plan_create_or_fail(source, input.get()));
+        if (!plan)
+            throw std::runtime_error(failure + "the subset cannot be planned");
+        return plan;
+    };
+    // Planned from the characters when they give exactly the glyphs asked for (and .notdef).
+    auto plan = make_plan(!characters.empty());
+    if (!characters.empty()) {
+        const hb_map_t* old_to_new = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+        bool exact = hb_map_has(old_to_new, 0);
+        for (const std::uint16_t glyph : glyphs)
+            exact = exact && hb_map_has(old_to_new, glyph);
+        std::vector<std::uint16_t> unique(glyphs);
+        std::sort(unique.begin(), unique.end());
+        unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+        const bool has_notdef = !unique.empty() && unique.front() == 0;
+        exact = exact && hb_map_get_population(old_to_new) == unique.size() + (has_notdef ? 0 : 1);
+        if (!exact)
+            plan = make_plan(false);
+    }
     HbFacePtr subset(hb_subset_plan_execute_or_fail(plan.get()));
     if (!subset)
         throw std::runtime_error(failure + "subsetting failed");

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orvela {
@@ -41,11 +40,14 @@ class FontFace {
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
+    // Looked up in the character map on first use (below U+10000, then cached).
     Glyph glyph(char32_t code_point) const {
-        if (code_point < _bmp.size())
-            return _bmp[code_point];
-        const auto it = _astral.find(code_point);
-        return it == _astral.end() ? Glyph{0, _advances[0]} : it->second;
+        if (code_point < 0x10000) {
+            const std::uint32_t cached = _bmp[code_point].load(std::memory_order_relaxed);
+            if (cached <= 0xFFFF)
+                return Glyph{static_cast<std::uint16_t>(cached), _advances[cached]};
+        }
+        return _look_up_glyph(code_point);
     }
     // Sum of the advances of a UTF-8 text, in font units.
     std::uint64_t text_advance(std::string_view utf8) const;
@@ -61,21 +63,25 @@ class FontFace {
     const Metrics& metrics() const { return _metrics; }
     const std::filesystem::path& path() const { return _path; }
 
-    // The CFF outlines of `glyphs` (and .notdef), for a CIDFontType0C stream. The subset keeps
+    // The CFF outlines of `glyphs` (and .notdef), for a CIDFontType0C stream. `characters` are
+    // the characters the glyphs were drawn for: the subset is planned from them when they map
+    // to exactly those glyphs, which is much cheaper than from glyph indices. The subset keeps
     // each glyph's CID, so the codes written while drawing select it; this is checked.
     // Throws std::runtime_error on failure.
-    std::string subset_cff(const std::vector<std::uint16_t>& glyphs) const;
+    std::string subset_cff(const std::vector<std::uint16_t>& glyphs,
+                           const std::vector<char32_t>& characters = {}) const;
 
   private:
     FontFace();
     std::uint16_t _look_up_code(std::uint16_t glyph_index) const;
+    Glyph _look_up_glyph(char32_t code_point) const;
 
     struct Handles;
     std::unique_ptr<Handles> _handles;
     std::filesystem::path _path;
     Metrics _metrics;
-    std::vector<Glyph> _bmp;  // indexed by code point below U+10000
-    std::unordered_map<char32_t, Glyph> _astral;
+    // Glyph index by code point below U+10000; above 0xFFFF while not yet looked up.
+    mutable std::unique_ptr<std::atomic<std::uint32_t>[]> _bmp;
     std::vector<std::uint16_t> _advances;  // by glyph index
     // CID by glyph index; above 0xFFFF while not yet looked up.
     mutable std::unique_ptr<std::atomic<std::uint32_t>[]> _codes;

@@ -1,6 +1,8 @@
 #include "core/pdf/pdf_canvas.h"
 
+#include <zlib.h>
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -34,28 +36,40 @@ constexpr double KAPPA = 0.5522847498307936;
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 // A number in a content stream: at most three decimals, no trailing zeros, never an exponent,
-// whatever the C library locale says.
+// whatever the C library locale says. Rounds half away from zero, as llround does. Built in a
+// local buffer and appended once: this runs for every coordinate of every page.
 void append_number(std::string& out, double value) {
     if (!std::isfinite(value)) {
         out.push_back('0');
         return;
     }
-    long long scaled = std::llround(value * 1000.0);
-    if (scaled < 0) {
-        out.push_back('-');
-        scaled = -scaled;
-    }
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, scaled / 1000).ptr;
-    out.append(digits, end);
-    int fraction = static_cast<int>(scaled % 1000);
-    if (fraction == 0)
+    char buffer[32];
+    char* p = buffer;
+    double magnitude = std::abs(value) * 1000.0;
+    if (magnitude >= 9e15) {
+        // Far beyond any page: whole units are exact enough.
+        magnitude = std::round(std::abs(value));
+        if (value < 0)
+            *p++ = '-';
+        p = std::to_chars(p, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 0).ptr;
+        out.append(buffer, p);
         return;
-    out.push_back('.');
-    for (int divisor = 100; fraction != 0; divisor /= 10) {
-        out.push_back(static_cast<char>('0' + fraction / divisor));
-        fraction %= divisor;
     }
+    auto scaled = static_cast<unsigned long long>(magnitude);
+    if (magnitude - static_cast<double>(scaled) >= 0.5)
+        ++scaled;
+    if (value < 0 && scaled != 0)
+        *p++ = '-';
+    p = std::to_chars(p, buffer + sizeof buffer, scaled / 1000).ptr;
+    unsigned fraction = static_cast<unsigned>(scaled % 1000);
+    if (fraction != 0) {
+        *p++ = '.';
+        for (unsigned divisor = 100; fraction != 0; divisor /= 10) {
+            *p++ = static_cast<char>('0' + fraction / divisor);
+            fraction %= divisor;
+        }
+    }
+    out.append(buffer, p);
 }
 
 // A number as an object, written with as many digits as it takes to read back the same double.
@@ -123,6 +137,20 @@ const char* paint_operator(bool stroke, bool fill) {
     if (stroke)
         return "S\n";
     return "n\n";
+}
+
+// Curved shapes are drawn in coordinates relative to a corner or centre, moved into place by a
+// translation: shapes of one size then have the same path text on every page, which makes the
+// content streams shorter and lets them compress better and faster.
+void begin_translated(std::string& out, double x, double y) {
+    out.append("q 1 0 0 1 ");
+    append_point(out, x, y);
+    out.append("cm ");
+}
+
+void end_translated(std::string& out, bool stroke, bool fill) {
+    out.append(paint_operator(stroke, fill), 1);
+    out.append(" Q\n");
 }
 
 // One glyph drawn with an embedded font: its code in the content streams, its index in the
@@ -242,16 +270,18 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
     std::sort(font.glyphs.begin(), font.glyphs.end());
     std::vector<std::uint16_t> codes;
     std::vector<std::uint16_t> indices;
+    std::vector<char32_t> characters;
     for (const UsedGlyph& glyph : font.glyphs) {
         codes.push_back(glyph.code);
         indices.push_back(glyph.index);
+        characters.push_back(glyph.character);
     }
 
     const std::string base_font =
         subset_tag(codes, metrics.postscript_name) + "+" + metrics.postscript_name;
     const double scale = 1000.0 / metrics.units_per_em;
 
-    Object font_file = flate_stream(pdf, flate, face.subset_cff(indices));
+    Object font_file = flate_stream(pdf, flate, face.subset_cff(indices, characters));
     font_file.getDict().replaceKey("/Subtype", Object::newName("/CIDFontType0C"));
     Object descriptor = dictionary({
         {"/Type", Object::newName("/FontDescriptor")},
@@ -477,19 +507,21 @@ void PdfCanvas::line(double x1, double y1, double x2, double y2) {
 
 void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fill) {
     std::string& out = _impl->content;
-    const double k = radius * KAPPA;
+    const double r = radius;
+    const double k = r * KAPPA;
     const auto point = [&out](double px, double py) { append_point(out, px, py); };
-    point(cx + radius, cy);
+    begin_translated(out, cx, cy);
+    point(r, 0);
     out.append("m ");
-    point(cx + radius, cy + k), point(cx + k, cy + radius), point(cx, cy + radius);
+    point(r, k), point(k, r), point(0, r);
     out.append("c ");
-    point(cx - k, cy + radius), point(cx - radius, cy + k), point(cx - radius, cy);
+    point(-k, r), point(-r, k), point(-r, 0);
     out.append("c ");
-    point(cx - radius, cy - k), point(cx - k, cy - radius), point(cx, cy - radius);
+    point(-r, -k), point(-k, -r), point(0, -r);
     out.append("c ");
-    point(cx + k, cy - radius), point(cx + radius, cy - k), point(cx + radius, cy);
+    point(k, -r), point(r, -k), point(r, 0);
     out.append("c h ");
-    out.append(paint_operator(stroke, fill));
+    end_translated(out, stroke, fill);
     _impl->mark();
 }
 
@@ -515,28 +547,27 @@ void PdfCanvas::round_rect(double x, double y, double width, double height, doub
     }
     std::string& out = _impl->content;
     const double k = r * KAPPA;
-    const double right = x + width;
-    const double top = y + height;
     const auto point = [&out](double px, double py) { append_point(out, px, py); };
-    point(x + r, y);
+    begin_translated(out, x, y);
+    point(r, 0);
     out.append("m ");
-    point(right - r, y);
+    point(width - r, 0);
     out.append("l ");
-    point(right - r + k, y), point(right, y + r - k), point(right, y + r);
+    point(width - r + k, 0), point(width, r - k), point(width, r);
     out.append("c ");
-    point(right, top - r);
+    point(width, height - r);
     out.append("l ");
-    point(right, top - r + k), point(right - r + k, top), point(right - r, top);
+    point(width, height - r + k), point(width - r + k, height), point(width - r, height);
     out.append("c ");
-    point(x + r, top);
+    point(r, height);
     out.append("l ");
-    point(x + r - k, top), point(x, top - r + k), point(x, top - r);
+    point(r - k, height), point(0, height - r + k), point(0, height - r);
     out.append("c ");
-    point(x, y + r);
+    point(0, r);
     out.append("l ");
-    point(x, y + r - k), point(x + r - k, y), point(x + r, y);
+    point(0, r - k), point(r - k, 0), point(r, 0);
     out.append("c h ");
-    out.append(paint_operator(stroke, fill));
+    end_translated(out, stroke, fill);
     _impl->mark();
 }
 
@@ -577,30 +608,39 @@ std::string PdfCanvas::Impl::build_document() {
                                              : standard_font_object(font)));
     }
     const Object resources = pdf.makeIndirectObject(dictionary({{"/Font", font_resources}}));
-    Object media_box = array({Object::newInteger(0), Object::newInteger(0),
-                              exact_number(page_width), exact_number(page_height)});
+    // Values every page or link has alike are made once and shared: QPDF writes a shared
+    // direct object out in full wherever it appears, so the file is the same, and thousands of
+    // objects are neither built nor freed.
+    const Object media_box = array({Object::newInteger(0), Object::newInteger(0),
+                                    exact_number(page_width), exact_number(page_height)});
+    const Object page_type = Object::newName("/Page");
+    const Object link_subtype = Object::newName("/Link");
+    // The border is one indirect object that every link refers to: QPDF writes each link
+    // into an object stream token by token, and a reference is one token instead of five.
+    const Object no_border = pdf.makeIndirectObject(
+        array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)}));
 
     std::vector<Object> page_objects;
     page_objects.reserve(pages.size());
     for (Page& drawn : pages) {
         Object page_dict =
-            dictionary({{"/Type", Object::newName("/Page")},
-                        {"/MediaBox", media_box.shallowCopy()},
+            dictionary({{"/Type", page_type},
+                        {"/MediaBox", media_box},
                         {"/Resources", resources},
                         {"/Contents", compressed_stream(pdf, drawn.compressed_content)}});
         if (!drawn.links.empty()) {
-            Object annotations = Object::newArray();
+            std::vector<Object> annotations;
+            annotations.reserve(drawn.links.size());
             for (const Link& link : drawn.links) {
-                annotations.appendItem(pdf.makeIndirectObject(dictionary({
-                    {"/Subtype", Object::newName("/Link")},
+                annotations.push_back(pdf.makeIndirectObject(dictionary({
+                    {"/Subtype", link_subtype},
                     {"/Rect", array({exact_number(link.x1), exact_number(link.y1),
                                      exact_number(link.x2), exact_number(link.y2)})},
-                    {"/Border",
-                     array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)})},
+                    {"/Border", no_border},
                     {"/Dest", Object::newString(link.destination)},
                 })));
             }
-            page_dict.replaceKey("/Annots", annotations);
+            page_dict.replaceKey("/Annots", Object::newArray(annotations));
         }
         Object page_object = pdf.makeIndirectObject(page_dict);
         pdf.addPage(page_object, false);
@@ -609,14 +649,18 @@ std::string PdfCanvas::Impl::build_document() {
 
     // Named destinations as one name-tree node; std::map keeps the keys in byte order.
     Object names = Object::newArray();
+    const Object fit = Object::newName("/Fit");
     for (const auto& [name, index] : destinations) {
         if (index >= page_objects.size())
             continue;
         names.appendItem(Object::newString(name));
-        names.appendItem(array({page_objects[index], Object::newName("/Fit")}));
+        names.appendItem(array({page_objects[index], fit}));
     }
     pdf.getRoot().replaceKey("/Names", dictionary({{"/Dests", dictionary({{"/Names", names}})}}));
 
+    // QPDF compresses the object streams token by token; the fastest level costs a few
+    // kilobytes. The setting is process-wide and only QPDF's own compression uses it.
+    Pl_Flate::setCompressionLevel(Z_BEST_SPEED);
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
     writer.setCompressStreams(true);
