@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/calendar/event_json.h"
+#include "core/calendar/event_json_writer.h"
 #include "core/calendar/feed_reader.h"
 #include "core/calendar/http_client.h"
 #include "core/calendar/ical.h"
@@ -143,8 +144,7 @@ std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& ke
 
 void CalendarFetcher::_save_to_cache(const std::string& key, const EventList& events) const {
     try {
-        write_file_atomically(_cache_folder / (key + ".json"),
-                              dump_ascii_json(events_to_json(events)));
+        write_file_atomically(_cache_folder / (key + ".json"), events_to_ascii_json(events));
     } catch (const std::exception& error) {
         diagnostic(std::string("Error saving to cache: ") + error.what());
     }

@@ -107,38 +107,76 @@ std::optional<EventTexts> read_event_texts(icalcomponent* event) {
 
 namespace {
 
+// Empty records with every field of their kind in field order: copying one and filling it in
+// place costs one allocation instead of a growing field list.
+const Event& prototype(bool all_day) {
+    static const Event timed = [] {
+        Event event;
+        for (const char* name : {"title", "uid", "description", "location", "source_url"}) {
+            event.set(name, std::string());
+        }
+        event.set("all_day", false);
+        event.set("start_time", std::string());
+        event.set("end_time", std::string());
+        event.set("start_date", Date{});
+        event.set("end_date", Date{});
+        event.set("start", DateTime{});
+        event.set("end", DateTime{});
+        return event;
+    }();
+    static const Event whole_days = [] {
+        Event event;
+        for (const char* name : {"title", "uid", "description", "location", "source_url"}) {
+            event.set(name, std::string());
+        }
+        event.set("all_day", true);
+        for (const char* name : {"start_date", "end_date", "start", "end"}) {
+            event.set(name, Date{});
+        }
+        return event;
+    }();
+    return all_day ? whole_days : timed;
+}
+
 EventPtr make_record(const EventTexts& texts, const std::string& source, bool all_day) {
-    auto event = std::make_shared<Event>();
+    auto event = std::make_shared<Event>(prototype(all_day));
     event->set("title", texts.title);
     event->set("uid", texts.uid);
     event->set("description", texts.description);
     event->set("location", texts.location);
     event->set("source_url", source);
-    event->set("all_day", all_day);
     return event;
 }
 
 }  // namespace
 
+void set_all_day_dates(Event& event, const Date& start, const Date& end) {
+    event.set("start_date", start);
+    event.set("end_date", end);
+    event.set("start", start);
+    event.set("end", end);
+}
+
+void set_timed_times(Event& event, const DateTime& start, const DateTime& end) {
+    event.set("start_time", format_hh_mm(start));
+    event.set("end_time", format_hh_mm(end));
+    event.set("start_date", start.date);
+    event.set("end_date", end.date);
+    event.set("start", start);
+    event.set("end", end);
+}
+
 EventPtr make_all_day_record(const EventTexts& texts, const std::string& source, const Date& start,
                              const Date& end) {
     EventPtr event = make_record(texts, source, true);
-    event->set("start_date", start);
-    event->set("end_date", end);
-    event->set("start", start);
-    event->set("end", end);
+    set_all_day_dates(*event, start, end);
     return event;
 }
 
 EventPtr make_timed_record(const EventTexts& texts, const std::string& source,
                            const DateTime& start, const DateTime& end) {
     EventPtr event = make_record(texts, source, false);
-    event->set("start_time", format_hh_mm(start));
-    event->set("end_time", format_hh_mm(end));
-    event->set("start_date", start.date);
-    event->set("end_date", end.date);
-    event->set("start", start);
-    event->set("end", end);
+    set_timed_times(*event, start, end);
     return event;
 }
 

@@ -57,6 +57,11 @@ struct EventTexts {
 };
 std::optional<EventTexts> read_event_texts(icalcomponent* event);
 
+// Sets the date fields of an all-day record, or the time fields of a timed one (in place when
+// the record has them, as a copy of a series' first record does).
+void set_all_day_dates(Event& event, const Date& start, const Date& end);
+void set_timed_times(Event& event, const DateTime& start, const DateTime& end);
+
 EventPtr make_all_day_record(const EventTexts& texts, const std::string& source, const Date& start,
                              const Date& end);
 EventPtr make_timed_record(const EventTexts& texts, const std::string& source,

@@ -79,12 +79,12 @@ EventList read_calendar_data(std::string_view data, std::string_view zone_name, 
                              const std::string& source) {
     if (!looks_like_calendar(data))
         throw NotACalendarError();
-    const std::vector<IcalComponentPtr> calendars =
-        parse_calendar_data(data, [](const std::string& line) { diagnostic(line); });
+    const auto warn = [](const std::string& line) { diagnostic(line); };
 
+    // First the outline: the calendars' own properties and their time-zone definitions.
     ZoneResolver resolver;
     std::optional<std::string> calendar_zone;
-    for (const auto& calendar : calendars) {
+    for (const auto& calendar : read_calendar_outline(data)) {
         if (!calendar_zone)
             calendar_zone = x_property_text(calendar.get(), "X-WR-TIMEZONE");
         visit_components(calendar.get(), [&](icalcomponent* component) {
@@ -101,15 +101,19 @@ EventList read_calendar_data(std::string_view data, std::string_view zone_name, 
     }
     const FeedContext context(chosen, floating, year, source, resolver);
 
+    // Then the events one by one; replacements wait for the whole feed.
     std::vector<FeedRecord> records;
+    std::vector<IcalComponentPtr> kept;
     std::vector<icalcomponent*> replacements;
     std::map<std::string, MasterInfo, std::less<>> masters;
-    for (const auto& calendar : calendars) {
-        visit_components(calendar.get(), [&](icalcomponent* component) {
+    for_each_event(data, warn, [&](IcalComponentPtr event) {
+        bool keep = false;
+        visit_components(event.get(), [&](icalcomponent* component) {
             if (icalcomponent_isa(component) != ICAL_VEVENT_COMPONENT)
                 return;
             if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
                 replacements.push_back(component);
+                keep = true;
                 return;
             }
             if (is_recurring(component)) {
@@ -126,7 +130,9 @@ EventList read_calendar_data(std::string_view data, std::string_view zone_name, 
                 records.push_back(std::move(*record));
             }
         });
-    }
+        if (keep)
+            kept.push_back(std::move(event));
+    });
     records = apply_recurrence_exceptions(std::move(records), replacements, masters, context);
 
     EventList events;

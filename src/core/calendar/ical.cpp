@@ -21,73 +21,18 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-// Feeds unfolded lines to libical and keeps what it hands back.
-class LineFeeder {
-  public:
-    explicit LineFeeder(const std::function<void(std::string)>& warn)
-        : _parser(icalparser_new()), _warn(warn) {
-        if (!_parser)
-            throw std::runtime_error("the iCalendar parser could not be created");
-    }
-
-    void add(std::string& line) {
-        if (line.empty())
-            return;
-        const bool begins = starts_with_ignoring_case(line, "BEGIN:");
-        const bool ends = starts_with_ignoring_case(line, "END:");
-        if (_skipped_depth > 0) {
-            if (begins)
-                ++_skipped_depth;
-            if (ends)
-                --_skipped_depth;
-            return;
-        }
-        if (begins && _depth >= MAX_COMPONENT_DEPTH) {
-            if (!_warned_depth) {
-                _warn("Warning: Skipped components nested deeper than " +
-                      std::to_string(MAX_COMPONENT_DEPTH) + " levels");
-                _warned_depth = true;
-            }
-            _skipped_depth = 1;
-            return;
-        }
-        if (begins)
-            ++_depth;
-        if (ends && _depth > 0)
-            --_depth;
-        if (icalcomponent* done = icalparser_add_line(_parser.get(), line.data())) {
-            _components.emplace_back(done);
-        }
-    }
-
-    std::vector<IcalComponentPtr> finish() {
-        // Closes what a truncated feed left open.
-        if (icalcomponent* rest = icalparser_clean(_parser.get()))
-            _components.emplace_back(rest);
-        return std::move(_components);
-    }
-
-  private:
-    IcalParserPtr _parser;
-    const std::function<void(std::string)>& _warn;
-    std::vector<IcalComponentPtr> _components;
-    int _depth = 0;
-    int _skipped_depth = 0;
-    bool _warned_depth = false;
-};
-
-}  // namespace
-
-std::vector<IcalComponentPtr> parse_calendar_data(std::string_view data,
-                                                  const std::function<void(std::string)>& warn) {
+void check_size(std::string_view data) {
     if (data.size() > MAX_CALENDAR_BYTES) {
         throw std::runtime_error("The calendar is larger than the limit of " +
                                  std::to_string(MAX_CALENDAR_BYTES / (1024 * 1024)) + " MB");
     }
-    if (data.size() >= 3 && data.substr(0, 3) == "\xEF\xBB\xBF")
-        data.remove_prefix(3);
+}
 
-    LineFeeder feeder(warn);
+// Calls on_line with each logical line (unfolded, without NUL bytes and line end).
+template <typename OnLine>
+void for_each_logical_line(std::string_view data, OnLine on_line) {
+    if (data.substr(0, 3) == "\xEF\xBB\xBF")
+        data.remove_prefix(3);
     std::string line;
     std::string physical;
     size_t pos = 0;
@@ -101,16 +46,169 @@ std::vector<IcalComponentPtr> parse_calendar_data(std::string_view data,
             ++pos;
         if (pos < data.size() && data[pos] == '\n')
             ++pos;
-        physical.erase(std::remove(physical.begin(), physical.end(), '\0'), physical.end());
+        if (physical.find('\0') != std::string::npos) {
+            physical.erase(std::remove(physical.begin(), physical.end(), '\0'), physical.end());
+        }
         if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t')) {
             line.append(physical, 1, std::string::npos);  // folded continuation
             continue;
         }
-        feeder.add(line);
+        if (!line.empty())
+            on_line(line);
         line.swap(physical);
     }
-    feeder.add(line);
-    return feeder.finish();
+    if (!line.empty())
+        on_line(line);
+}
+
+// Follows BEGIN and END lines. Lines of components nested deeper than the cap are skipped.
+class Nesting {
+  public:
+    enum class Kind { begin, end, property, skipped };
+
+    explicit Nesting(const std::function<void(std::string)>* warn = nullptr) : _warn(warn) {}
+
+    // Classifies a line and updates the depth; depth() is the depth after the line.
+    Kind step(const std::string& line) {
+        const bool begins = starts_with_ignoring_case(line, "BEGIN:");
+        const bool ends = starts_with_ignoring_case(line, "END:");
+        if (_skipped_depth > 0) {
+            if (begins)
+                ++_skipped_depth;
+            if (ends)
+                --_skipped_depth;
+            return Kind::skipped;
+        }
+        if (begins && _depth >= MAX_COMPONENT_DEPTH) {
+            if (_warn && !_warned) {
+                (*_warn)("Warning: Skipped components nested deeper than " +
+                         std::to_string(MAX_COMPONENT_DEPTH) + " levels");
+                _warned = true;
+            }
+            _skipped_depth = 1;
+            return Kind::skipped;
+        }
+        if (begins) {
+            ++_depth;
+            return Kind::begin;
+        }
+        if (ends) {
+            if (_depth > 0)
+                --_depth;
+            return Kind::end;
+        }
+        return Kind::property;
+    }
+    int depth() const { return _depth; }
+
+  private:
+    const std::function<void(std::string)>* _warn;
+    int _depth = 0;
+    int _skipped_depth = 0;
+    bool _warned = false;
+};
+
+bool names_component(const std::string& begin_line, std::string_view name) {
+    const std::string_view rest = std::string_view(begin_line).substr(6);
+    if (rest.size() != name.size())
+        return false;
+    return starts_with_ignoring_case(rest, name);
+}
+
+// One component being parsed on its own.
+class ComponentParser {
+  public:
+    ComponentParser() : _parser(icalparser_new()) {
+        if (!_parser)
+            throw std::runtime_error("The iCalendar parser could not be created");
+    }
+    // Returns the component when the line completes it.
+    IcalComponentPtr add(std::string& line) {
+        return IcalComponentPtr(icalparser_add_line(_parser.get(), line.data()));
+    }
+    // Closes whatever is still open.
+    IcalComponentPtr finish() { return IcalComponentPtr(icalparser_clean(_parser.get())); }
+
+  private:
+    IcalParserPtr _parser;
+};
+
+}  // namespace
+
+std::vector<IcalComponentPtr> read_calendar_outline(std::string_view data) {
+    check_size(data);
+    std::vector<IcalComponentPtr> outlines;
+    std::optional<ComponentParser> parser;
+    Nesting nesting;
+    int block_depth = 0;     // depth at which a sub-component of the calendar began
+    bool capturing = false;  // inside a VTIMEZONE
+    for_each_logical_line(data, [&](std::string& line) {
+        const Nesting::Kind kind = nesting.step(line);
+        if (kind == Nesting::Kind::skipped)
+            return;
+        const int depth = nesting.depth();
+        if (block_depth > 0) {
+            if (capturing) {
+                if (auto done = parser->add(line))
+                    outlines.push_back(std::move(done));
+            }
+            if (kind == Nesting::Kind::end && depth < block_depth) {
+                block_depth = 0;
+                capturing = false;
+            }
+            return;
+        }
+        if (kind == Nesting::Kind::begin && depth == 1) {
+            parser.emplace();
+        } else if (kind == Nesting::Kind::begin) {
+            block_depth = depth;
+            capturing = names_component(line, "VTIMEZONE") && parser;
+            if (!capturing)
+                return;
+        }
+        if (!parser)
+            return;
+        if (auto done = parser->add(line)) {
+            outlines.push_back(std::move(done));
+            parser.reset();
+        }
+    });
+    if (parser) {
+        if (auto rest = parser->finish())
+            outlines.push_back(std::move(rest));
+    }
+    return outlines;
+}
+
+void for_each_event(std::string_view data, const std::function<void(std::string)>& warn,
+                    const std::function<void(IcalComponentPtr)>& visit) {
+    check_size(data);
+    std::optional<ComponentParser> parser;
+    Nesting nesting(&warn);
+    int event_depth = 0;  // depth of the VEVENT being read; 0 when none
+    for_each_logical_line(data, [&](std::string& line) {
+        const Nesting::Kind kind = nesting.step(line);
+        if (kind == Nesting::Kind::skipped)
+            return;
+        if (!parser) {
+            if (kind != Nesting::Kind::begin || !names_component(line, "VEVENT"))
+                return;
+            parser.emplace();
+            event_depth = nesting.depth();
+        }
+        IcalComponentPtr done = parser->add(line);
+        if (kind == Nesting::Kind::end && nesting.depth() < event_depth) {
+            if (!done)
+                done = parser->finish();
+            parser.reset();
+            if (done)
+                visit(std::move(done));
+        }
+    });
+    if (parser) {
+        if (auto rest = parser->finish())
+            visit(std::move(rest));
+    }
 }
 
 std::optional<std::string> property_text(icalcomponent* component, icalproperty_kind kind) {

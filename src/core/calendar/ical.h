@@ -33,12 +33,20 @@ inline constexpr size_t MAX_CALENDAR_BYTES = 100 * 1024 * 1024;
 // Components nested deeper than this (VCALENDAR is level 1) are skipped.
 inline constexpr int MAX_COMPONENT_DEPTH = 16;
 
-// Top-level components of the data, in file order (normally one VCALENDAR). A byte-order
-// mark and NUL bytes are removed, line ends normalised and folded lines joined. Components
-// nested too deep are skipped with one line through `warn`. Throws std::runtime_error when
-// the data exceeds MAX_CALENDAR_BYTES.
-std::vector<IcalComponentPtr> parse_calendar_data(std::string_view data,
-                                                  const std::function<void(std::string)>& warn);
+// Calendar data is read in two passes over its lines, so that a large feed never stands in
+// memory as one tree: first the outline, then the events one by one. Both passes remove a
+// byte-order mark and NUL bytes, accept any line ends, join folded lines and skip components
+// nested deeper than MAX_COMPONENT_DEPTH. A truncated feed or a missing END closes what is
+// open. Both throw std::runtime_error when the data exceeds MAX_CALENDAR_BYTES.
+
+// Each top-level component (normally one VCALENDAR) with its own properties and its VTIMEZONE
+// definitions, without its events and other parts.
+std::vector<IcalComponentPtr> read_calendar_outline(std::string_view data);
+
+// Each VEVENT, at any depth, parsed on its own with what is nested in it, in file order.
+// Components nested too deep are reported once through `warn`.
+void for_each_event(std::string_view data, const std::function<void(std::string)>& warn,
+                    const std::function<void(IcalComponentPtr)>& visit);
 
 // Text of the first property of a kind; nullopt when absent.
 std::optional<std::string> property_text(icalcomponent* component, icalproperty_kind kind);

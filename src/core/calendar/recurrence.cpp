@@ -253,8 +253,22 @@ class Expansion {
         return std::binary_search(_excluded.begin(), _excluded.end(), date);
     }
 
+    // The first record of the series is built field by field; later ones copy it and change
+    // their dates in place, which keeps the field order and is much cheaper.
+    template <typename SetDates>
+    EventPtr copy_or_make(const SetDates& set_dates) {
+        if (!_prototype) {
+            _prototype = _start.is_date ? make_all_day_record(_texts, _context.source(), {}, {})
+                                        : make_timed_record(_texts, _context.source(), {}, {});
+            set_dates(*_prototype);
+            return _prototype;
+        }
+        auto event = std::make_shared<Event>(*_prototype);
+        set_dates(*event);
+        return event;
+    }
+
     void make_records(long long length, std::vector<FeedRecord>& made) {
-        const std::string& source = _context.source();
         const int year = _context.year();
         if (_start.is_date) {
             std::sort(_dates.begin(), _dates.end());
@@ -263,7 +277,9 @@ class Expansion {
                 if (date.year != year || is_excluded(date))
                     continue;
                 const Date end = length != 0 ? add_days(date, length - 1) : date;
-                made.push_back({make_all_day_record(_texts, source, date, end), _texts.uid, date});
+                made.push_back(
+                    {copy_or_make([&](Event& event) { set_all_day_dates(event, date, end); }),
+                     _texts.uid, date});
             }
             return;
         }
@@ -278,9 +294,9 @@ class Expansion {
             const DateTime start = chosen.date_time_at(utc);
             if (start.date.year != year)
                 continue;
-            made.push_back(
-                {make_timed_record(_texts, source, start, chosen.date_time_at(utc + span)),
-                 _texts.uid, own_date});
+            const DateTime end = chosen.date_time_at(utc + span);
+            made.push_back({copy_or_make([&](Event& event) { set_timed_times(event, start, end); }),
+                            _texts.uid, own_date});
         }
     }
 
@@ -294,6 +310,7 @@ class Expansion {
     std::vector<Date> _excluded;
     std::vector<Date> _dates;
     std::vector<long long> _instants;
+    EventPtr _prototype;
     int _produced = 0;
     bool _capped = false;
 };

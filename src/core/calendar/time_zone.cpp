@@ -60,7 +60,8 @@ int standard_offset(const Zone& zone) {
     return std::min(zone.offset_at(january), zone.offset_at(july));
 }
 
-// Reads "+05:30", "-5", "+0100", "+11" after UTC or GMT. nullopt when the text is no offset.
+// Reads "+05:30", "+01.00", "-5", "+0100", "+11" after UTC or GMT. nullopt when the text is no
+// offset.
 std::optional<int> read_offset(std::string_view text) {
     if (text.empty())
         return 0;
@@ -70,7 +71,7 @@ std::optional<int> read_offset(std::string_view text) {
     text.remove_prefix(1);
     std::string digits;
     for (char c : text) {
-        if (c == ':')
+        if (c == ':' || c == '.')
             continue;
         if (!std::isdigit(static_cast<unsigned char>(c)))
             return std::nullopt;
@@ -168,8 +169,13 @@ int Zone::offset_at(long long utc_seconds) const {
         case Kind::fixed:
             return _offset;
         case Kind::iana: {
+            if (utc_seconds >= _cached_begin && utc_seconds < _cached_end)
+                return _cached_offset;
             const auto info = _iana->get_info(date::sys_seconds{std::chrono::seconds{utc_seconds}});
-            return static_cast<int>(info.offset.count());
+            _cached_begin = info.begin.time_since_epoch().count();
+            _cached_end = info.end.time_since_epoch().count();
+            _cached_offset = static_cast<int>(info.offset.count());
+            return _cached_offset;
         }
         case Kind::vtimezone: {
             icaltimetype time = icaltime_from_timet_with_zone(static_cast<time_t>(utc_seconds), 0,
@@ -273,12 +279,14 @@ std::optional<Zone> zone_from_stated_offset(std::string_view name) {
                 return zone;
             }
         }
+        // City lists: "Amsterdam, Berlin, Bern" (Windows) or "Amsterdam / Berlin" (Zimbra).
         const auto& cities = zones_by_city();
         std::string_view rest = description;
         while (!rest.empty()) {
-            const auto comma = rest.find(',');
-            std::string city(trim(rest.substr(0, comma)));
-            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+            const auto separator = rest.find_first_of(",/");
+            std::string city(trim(rest.substr(0, separator)));
+            rest = separator == std::string_view::npos ? std::string_view{}
+                                                       : rest.substr(separator + 1);
             std::replace(city.begin(), city.end(), ' ', '_');
             if (auto found = cities.find(lower_ascii(city)); found != cities.end()) {
                 if (auto zone = Zone::find_iana(found->second);

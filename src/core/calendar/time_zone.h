@@ -57,6 +57,10 @@ class Zone {
     const date::time_zone* _iana = nullptr;
     std::shared_ptr<icaltimezone> _vtimezone;
     std::string _name = "UTC";
+    // Last period looked up in the IANA zone: [begin, end) has offset _cached_offset.
+    mutable long long _cached_begin = 0;
+    mutable long long _cached_end = 0;
+    mutable int _cached_offset = 0;
 };
 
 // The planner's zone: the IANA zone of that name, America/New_York when unknown.
