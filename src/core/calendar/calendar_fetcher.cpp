@@ -120,26 +120,25 @@ std::string CalendarFetcher::_get_cache_key(const std::string& url) {
 }
 
 std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& key) const {
-    const auto path = _cache_folder / (key + ".json");
-    std::error_code error;
-    const auto modified = std::filesystem::last_write_time(path, error);
-    if (error)
+    // Anything unreadable (missing, stale, half written, not JSON, not a file) is absent.
+    try {
+        const auto path = _cache_folder / (key + ".json");
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+        const auto modified = std::filesystem::last_write_time(path, error);
+        if (error) return std::nullopt;
+        const auto modified_at = std::chrono::file_clock::to_sys(modified);
+        if (_clock->now() - modified_at >= CACHE_LIFETIME) return std::nullopt;
+        const auto json = nlohmann::ordered_json::parse(read_whole_file(path), nullptr, false);
+        if (json.is_discarded() || !json.is_array()) return std::nullopt;
+        EventList events;
+        for (const auto& item : json) {
+            if (EventPtr event = _json_decoder(item)) events.push_back(std::move(event));
+        }
+        return events;
+    } catch (const std::exception&) {
         return std::nullopt;
-    const auto modified_at = std::chrono::file_clock::to_sys(modified);
-    if (_clock->now() - modified_at >= CACHE_LIFETIME)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    const auto json = nlohmann::ordered_json::parse(in, nullptr, false);
-    if (json.is_discarded() || !json.is_array())
-        return std::nullopt;
-    EventList events;
-    for (const auto& item : json) {
-        if (EventPtr event = _json_decoder(item))
-            events.push_back(std::move(event));
     }
-    return events;
 }
 
 void CalendarFetcher::_save_to_cache(const std::string& key, const EventList& events) const {

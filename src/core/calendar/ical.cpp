@@ -126,8 +126,12 @@ class ComponentParser {
     IcalComponentPtr add(std::string& line) {
         return IcalComponentPtr(icalparser_add_line(_parser.get(), line.data()));
     }
-    // Closes whatever is still open.
-    IcalComponentPtr finish() { return IcalComponentPtr(icalparser_clean(_parser.get())); }
+    // Closes whatever is still open. The parser keeps what icalparser_clean returns and frees
+    // it with itself, so the caller gets a copy.
+    IcalComponentPtr finish() {
+        icalcomponent* rest = icalparser_clean(_parser.get());
+        return IcalComponentPtr(rest ? icalcomponent_new_clone(rest) : nullptr);
+    }
 
   private:
     IcalParserPtr _parser;
