@@ -40,10 +40,9 @@ std::string simple_events_feed() {
         const int hour = 6 + i % 14;
         feed += "BEGIN:VEVENT\r\nUID:event-" + std::to_string(i) +
                 "@bench.example\r\nDTSTAMP:20241201T120000Z\r\nSUMMARY:Meeting number " +
-                std::to_string(i) + "\r\nDESCRIPTION:" + padding +
-                "\r\nLOCATION:Room " + std::to_string(i % 40) +
-                "\r\nDTSTART;TZID=Europe/Berlin:" + date + "T" + two(hour) +
-                "0000\r\nDTEND;TZID=Europe/Berlin:" + date + "T" + two(hour + 1) +
+                std::to_string(i) + "\r\nDESCRIPTION:" + padding + "\r\nLOCATION:Room " +
+                std::to_string(i % 40) + "\r\nDTSTART;TZID=Europe/Berlin:" + date + "T" +
+                two(hour) + "0000\r\nDTEND;TZID=Europe/Berlin:" + date + "T" + two(hour + 1) +
                 "3000\r\nEND:VEVENT\r\n";
     }
     return feed + "END:VCALENDAR\r\n";
@@ -53,10 +52,10 @@ std::string open_daily_masters_feed() {
     std::string feed = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
     for (int i = 0; i < 1000; ++i) {
         const int start_year = 2012 + i % 10;
-        feed += "BEGIN:VEVENT\r\nUID:daily-" + std::to_string(i) +
-                "\r\nSUMMARY:Daily " + std::to_string(i) + "\r\nDTSTART;TZID=America/New_York:" +
-                std::to_string(start_year) + "0301T" + two(7 + i % 12) +
-                "0000\r\nDURATION:PT45M\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
+        feed += "BEGIN:VEVENT\r\nUID:daily-" + std::to_string(i) + "\r\nSUMMARY:Daily " +
+                std::to_string(i) +
+                "\r\nDTSTART;TZID=America/New_York:" + std::to_string(start_year) + "0301T" +
+                two(7 + i % 12) + "0000\r\nDURATION:PT45M\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
     }
     return feed + "END:VCALENDAR\r\n";
 }
@@ -64,8 +63,8 @@ std::string open_daily_masters_feed() {
 // Times one load of `feed` through fetch_calendar (file read, parse, expansion, cache write)
 // and, separately, the parse alone.
 void run_case(const char* name, const std::string& feed) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("orvela-bench-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("orvela-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto file = folder / "feed.ics";
     std::ofstream(file, std::ios::binary) << feed;
@@ -82,10 +81,11 @@ void run_case(const char* name, const std::string& feed) {
     const auto seconds = [](auto from, auto to) {
         return std::chrono::duration<double>(to - from).count();
     };
-    std::printf("%s: %.1f MB feed, %zu events; fetch_calendar %.3f s (parse and expand alone "
-                "%.3f s)\n",
-                name, static_cast<double>(feed.size()) / (1024 * 1024), events.size(),
-                seconds(begin, loaded), seconds(loaded, end));
+    std::printf(
+        "%s: %.1f MB feed, %zu events; fetch_calendar %.3f s (parse and expand alone "
+        "%.3f s)\n",
+        name, static_cast<double>(feed.size()) / (1024 * 1024), events.size(),
+        seconds(begin, loaded), seconds(loaded, end));
     std::fflush(stdout);
     std::filesystem::remove_all(folder);
     (void)parsed;

@@ -38,6 +38,12 @@ void run(const EventsOptions& options) {
         diagnostic("Warning: Unknown time zone \"" + options.timezone + "\"; using " +
                    std::string(DEFAULT_TIME_ZONE));
     }
+    if (!daylight_saving_rules_known(options.timezone, year)) {
+        diagnostic(
+            "Warning: The time-zone database holds no daylight-saving rules after 2037; "
+            "times in " +
+            std::to_string(year) + " may be an hour off");
+    }
     const CalendarSources calendars = parse_calendar_sources(options.calendars);
     const CalendarFetcher fetcher;
     const DayMap day_map =

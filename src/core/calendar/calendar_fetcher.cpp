@@ -124,16 +124,21 @@ std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& ke
     try {
         const auto path = _cache_folder / (key + ".json");
         std::error_code error;
-        if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+        if (!std::filesystem::is_regular_file(path, error))
+            return std::nullopt;
         const auto modified = std::filesystem::last_write_time(path, error);
-        if (error) return std::nullopt;
+        if (error)
+            return std::nullopt;
         const auto modified_at = std::chrono::file_clock::to_sys(modified);
-        if (_clock->now() - modified_at >= CACHE_LIFETIME) return std::nullopt;
+        if (_clock->now() - modified_at >= CACHE_LIFETIME)
+            return std::nullopt;
         const auto json = nlohmann::ordered_json::parse(read_whole_file(path), nullptr, false);
-        if (json.is_discarded() || !json.is_array()) return std::nullopt;
+        if (json.is_discarded() || !json.is_array())
+            return std::nullopt;
         EventList events;
         for (const auto& item : json) {
-            if (EventPtr event = _json_decoder(item)) events.push_back(std::move(event));
+            if (EventPtr event = _json_decoder(item))
+                events.push_back(std::move(event));
         }
         return events;
     } catch (const std::exception&) {

@@ -211,6 +211,17 @@ Zone chosen_zone(std::string_view name) {
     return *Zone::find_iana(DEFAULT_TIME_ZONE);
 }
 
+bool daylight_saving_rules_known(std::string_view zone_name, int year) {
+    constexpr int LAST_YEAR_WITH_RULES = 2037;
+    if (year <= LAST_YEAR_WITH_RULES)
+        return true;
+    const Zone zone = chosen_zone(zone_name);
+    const long long january =
+        DateTime{Date{LAST_YEAR_WITH_RULES, 1, 15}, 12, 0, 0, 0}.epoch_seconds();
+    const long long july = DateTime{Date{LAST_YEAR_WITH_RULES, 7, 15}, 12, 0, 0, 0}.epoch_seconds();
+    return zone.offset_at(january) == zone.offset_at(july);
+}
+
 std::optional<Zone> zone_from_windows_name(std::string_view name) {
     if (name.empty() || name.size() > 128)
         return std::nullopt;

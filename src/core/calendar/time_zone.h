@@ -66,6 +66,11 @@ class Zone {
 // The planner's zone: the IANA zone of that name, America/New_York when unknown.
 Zone chosen_zone(std::string_view name);
 
+// The system's zone files hold no daylight-saving rules after 2037: false when `year` lies
+// beyond them and the zone kept daylight-saving time until then, so its times in that year
+// may be an hour off. Callers say so in their log.
+bool daylight_saving_rules_known(std::string_view zone_name, int year);
+
 // Resolves the TZIDs of one feed, in this order: the feed's own VTIMEZONE of that name, an
 // IANA name, a Windows zone name, the trailing segments of a prefixed name
 // ("/mozilla.org/20050126_1/Europe/Berlin"), a name that states an offset ("(UTC-05:00)

@@ -33,7 +33,7 @@ TEST(EventsCommand, PrintsTheDayMapAsJsonAndDiagnosticsOnStandardError) {
     const std::string feed = "file://" ORVELA_TEST_DATA_DIR "/calendar/google.ics";
     const std::string missing = "file://" + home.path().string() + "/missing.ics";
     const CliRun run = run_cli(home, "events --calendar " + feed + " --calendar " + missing +
-                                      " --year 2025 --timezone Europe/Berlin");
+                                         " --year 2025 --timezone Europe/Berlin");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "Error fetching calendar from " + missing + ": Cannot open " +
                            home.path().string() + "/missing.ics: No such file or directory\n");

@@ -86,6 +86,12 @@ TEST(ZoneConversion, GapTakesOffsetBeforeAndRepeatedHourTakesEarlierInstant) {
     EXPECT_EQ(chosen_zone("No/Such_Zone").name(), "America/New_York");
 }
 
+TEST(ZoneConversion, YearsBeyondTheRulesAreFlaggedForZonesWithDaylightSaving) {
+    EXPECT_TRUE(daylight_saving_rules_known("Europe/Berlin", 2037));
+    EXPECT_FALSE(daylight_saving_rules_known("Europe/Berlin", 2040));
+    EXPECT_TRUE(daylight_saving_rules_known("Asia/Tokyo", 2040));
+}
+
 struct FeedCase {
     std::string name;
     std::string file;
