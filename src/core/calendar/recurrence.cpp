@@ -1,6 +1,7 @@
 #include "core/calendar/recurrence.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr long long DAY_SECONDS = 86400;
 constexpr long long DEFAULT_LENGTH_SECONDS = 3600;
+// Steps of an HOURLY, MINUTELY or SECONDLY rule with filters that the expander may take.
+constexpr long long MAX_FILTERED_STEPS = 1000000;
 
 // A rule the expander cannot read or run: the master falls back to a single event.
 struct ExpansionError : std::runtime_error {
@@ -102,6 +105,66 @@ icaltimetype floating_time(const Date& date, long long seconds_of_day, bool is_d
     return time;
 }
 
+bool has_part(const short* values) {
+    return values[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// Whether some month of BYMONTH has a day of BYMONTHDAY (February 30 never comes).
+bool month_days_can_occur(const icalrecurrencetype& rule) {
+    if (!has_part(rule.by_month_day))
+        return true;
+    for (int m = 0; m < ICAL_BY_MONTH_SIZE && (m == 0 || has_part(rule.by_month + m)); ++m) {
+        const int month =
+            has_part(rule.by_month) ? icalrecurrencetype_month_month(rule.by_month[m]) : 0;
+        for (int candidate = 1; candidate <= 12; ++candidate) {
+            if (month != 0 && month != candidate)
+                continue;
+            const int longest = candidate == 2 ? 29 : days_in_month(2024, candidate);
+            for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && has_part(rule.by_month_day + d); ++d) {
+                const int day = rule.by_month_day[d];
+                if (day != 0 && std::abs(day) <= longest)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// libical looks for the next occurrence one frequency step at a time, until it finds one or
+// reaches a far year. Rules that would make it search for months of seconds or centuries of
+// days are refused instead of hanging the load.
+void check_rule_is_bounded(const icalrecurrencetype& rule, long long start_utc, long long end_utc) {
+    if (!month_days_can_occur(rule)) {
+        throw ExpansionError("the rule's BYMONTH and BYMONTHDAY never meet");
+    }
+    long long step = 0;
+    switch (rule.freq) {
+        case ICAL_HOURLY_RECURRENCE:
+            step = 3600;
+            break;
+        case ICAL_MINUTELY_RECURRENCE:
+            step = 60;
+            break;
+        case ICAL_SECONDLY_RECURRENCE:
+            step = 1;
+            break;
+        default:
+            return;
+    }
+    if (has_part(rule.by_month) || has_part(rule.by_month_day) || has_part(rule.by_year_day) ||
+        has_part(rule.by_week_no) || has_part(rule.by_set_pos)) {
+        throw ExpansionError(
+            "rules that repeat more often than daily are expanded only with BYDAY, BYHOUR, "
+            "BYMINUTE and BYSECOND");
+    }
+    const bool filtered = has_part(rule.by_day) || has_part(rule.by_hour) ||
+                          has_part(rule.by_minute) || has_part(rule.by_second);
+    const long long steps = (end_utc - start_utc) / (step * std::max<short>(rule.interval, 1));
+    if (filtered && steps > MAX_FILTERED_STEPS) {
+        throw ExpansionError("the rule repeats too often over too long a time to be expanded");
+    }
+}
+
 // Starting late is exact only for rules whose phase does not depend on the first occurrences.
 bool can_start_late(const icalrecurrencetype& rule) {
     return rule.count == 0 && rule.freq >= ICAL_DAILY_RECURRENCE &&
@@ -119,9 +182,9 @@ class Expansion {
         _info.all_day = _start.is_date;
         _info.zone = _start.zone;
         for (const std::string& error : parse_errors(_master)) {
-            if (mentions(error, "RRULE"))
+            if (mentions(error, "in RRULE property"))
                 throw ExpansionError(error);
-            if (mentions(error, "EXDATE") || mentions(error, "RDATE"))
+            if (mentions(error, "in EXDATE property") || mentions(error, "in RDATE property"))
                 skipped_value(error);
         }
         const long long length = _start.is_date ? all_day_length(_master, _start, _context)
@@ -185,6 +248,15 @@ class Expansion {
         const UntilLimit limit = until_limit(rule.until, _start);
         // UNTIL is applied here, in the master's zone.
         rule.until = icaltime_null_time();
+        if (!_start.is_date) {
+            const long long window_end =
+                _start.zone.to_utc(local_seconds_of(add_days(_window_last, 1), 0, 0, 0));
+            check_rule_is_bounded(
+                rule, _start.utc(),
+                limit.active && !limit.by_date ? std::min(limit.utc, window_end) : window_end);
+        } else {
+            check_rule_is_bounded(rule, 0, 0);
+        }
         const long long time_of_day =
             _start.is_date ? 0 : _start.local - local_seconds_of(_start.date, 0, 0, 0);
         IcalRecurIteratorPtr iterator(
@@ -323,7 +395,7 @@ bool is_recurring(icalcomponent* event) {
         return true;
     }
     for (const std::string& error : parse_errors(event)) {
-        if (mentions(error, "RRULE"))
+        if (mentions(error, "in RRULE property"))
             return true;
     }
     return false;
