@@ -133,7 +133,8 @@ bool month_days_can_occur(const icalrecurrencetype& rule) {
 // libical looks for the next occurrence one frequency step at a time, until it finds one or
 // reaches a far year. Rules that would make it search for months of seconds or centuries of
 // days are refused instead of hanging the load.
-void check_rule_is_bounded(const icalrecurrencetype& rule, long long start_utc, long long end_utc) {
+void check_rule_is_bounded(const icalrecurrencetype& rule, bool all_day, long long start_utc,
+                           long long end_utc) {
     if (!month_days_can_occur(rule)) {
         throw ExpansionError("the rule's BYMONTH and BYMONTHDAY never meet");
     }
@@ -151,6 +152,8 @@ void check_rule_is_bounded(const icalrecurrencetype& rule, long long start_utc, 
         default:
             return;
     }
+    if (all_day)
+        throw ExpansionError("an all-day event cannot repeat more often than daily");
     if (has_part(rule.by_month) || has_part(rule.by_month_day) || has_part(rule.by_year_day) ||
         has_part(rule.by_week_no) || has_part(rule.by_set_pos)) {
         throw ExpansionError(
@@ -252,10 +255,10 @@ class Expansion {
             const long long window_end =
                 _start.zone.to_utc(local_seconds_of(add_days(_window_last, 1), 0, 0, 0));
             check_rule_is_bounded(
-                rule, _start.utc(),
+                rule, false, _start.utc(),
                 limit.active && !limit.by_date ? std::min(limit.utc, window_end) : window_end);
         } else {
-            check_rule_is_bounded(rule, 0, 0);
+            check_rule_is_bounded(rule, true, 0, 0);
         }
         const long long time_of_day =
             _start.is_date ? 0 : _start.local - local_seconds_of(_start.date, 0, 0, 0);

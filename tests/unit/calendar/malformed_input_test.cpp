@@ -147,6 +147,39 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {},
                       "Stopped expanding \"Tick\" after 100000 occurrences"},
+        MalformedCase{
+            "rule_whose_month_days_never_meet_is_refused",
+            [] {
+                return calendar(
+                    "BEGIN:VEVENT\nUID:r\nSUMMARY:Never\nDTSTART;VALUE=DATE:20250210\n"
+                    "RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30\nEND:VEVENT\n");
+            },
+            {"2025-02-10 Never"},
+            "Error expanding recurring rule: the rule's BYMONTH and BYMONTHDAY never meet"},
+        MalformedCase{"hourly_rule_on_sparse_days_is_refused",
+                      [] {
+                          return calendar(
+                              "BEGIN:VEVENT\nUID:r\nSUMMARY:Leap\nDTSTART:20250301T000000Z\n"
+                              "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=29\nEND:VEVENT\n");
+                      },
+                      {"2025-03-01 01:00..02:00 Leap"},
+                      "Error expanding recurring rule: rules that repeat more often than daily"},
+        MalformedCase{"filtered_secondly_rule_over_a_year_is_refused",
+                      [] {
+                          return calendar(
+                              "BEGIN:VEVENT\nUID:r\nSUMMARY:Tick\nDTSTART:20250301T000000Z\n"
+                              "RRULE:FREQ=SECONDLY;BYHOUR=5;BYMINUTE=0\nEND:VEVENT\n");
+                      },
+                      {"2025-03-01 01:00..02:00 Tick"},
+                      "Error expanding recurring rule: the rule repeats too often"},
+        MalformedCase{"all_day_rule_more_often_than_daily_is_refused",
+                      [] {
+                          return calendar(
+                              "BEGIN:VEVENT\nUID:r\nSUMMARY:Days\nDTSTART;VALUE=DATE:20250301\n"
+                              "RRULE:FREQ=MINUTELY;BYDAY=MO\nEND:VEVENT\n");
+                      },
+                      {"2025-03-01 Days"},
+                      "Error expanding recurring rule: an all-day event cannot repeat"},
         MalformedCase{"unreadable_exdate_is_skipped_and_master_stays",
                       [] {
                           return calendar(
