@@ -97,7 +97,9 @@ void append_value(std::string& out, const FieldValue& value) {
 std::string events_to_ascii_json(const EventList& events) {
     if (events.empty())
         return "[]";
-    std::string out = "[\n";
+    std::string out;
+    out.reserve(events.size() * 480);  // about one record's text; saves regrowing a large text
+    out += "[\n";
     for (size_t i = 0; i < events.size(); ++i) {
         const auto& fields = events[i]->fields();
         if (fields.empty()) {
