@@ -194,19 +194,28 @@ void for_each_event(std::string_view data, const std::function<void(std::string)
         const Nesting::Kind kind = nesting.step(line);
         if (kind == Nesting::Kind::skipped)
             return;
-        if (!parser) {
+        if (event_depth == 0) {
             if (kind != Nesting::Kind::begin || !names_component(line, "VEVENT"))
                 return;
             parser.emplace();
             event_depth = nesting.depth();
         }
-        IcalComponentPtr done = parser->add(line);
-        if (kind == Nesting::Kind::end && nesting.depth() < event_depth) {
-            if (!done)
-                done = parser->finish();
-            parser.reset();
-            if (done)
+        // libical may close the event earlier than the BEGIN and END lines say (an END with
+        // parameters); the rest of the block is then dropped.
+        if (parser) {
+            if (IcalComponentPtr done = parser->add(line)) {
+                parser.reset();
                 visit(std::move(done));
+            }
+        }
+        if (kind == Nesting::Kind::end && nesting.depth() < event_depth) {
+            event_depth = 0;
+            if (parser) {
+                IcalComponentPtr rest = parser->finish();
+                parser.reset();
+                if (rest)
+                    visit(std::move(rest));
+            }
         }
     });
     if (parser) {
