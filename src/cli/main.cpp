@@ -6,6 +6,7 @@
 #include "cli/cli_error.h"
 #include "cli/config_command.h"
 #include "cli/detect_command.h"
+#include "cli/events_command.h"
 #include "cli/generate_command.h"
 #include "core/utils/diagnostics.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     orvela::cli::add_generate_command(app);
     orvela::cli::add_detect_command(app);
     orvela::cli::add_config_command(app);
+    orvela::cli::add_events_command(app);
 
     try {
         app.parse(argc, argv);

@@ -6,12 +6,15 @@ namespace orvela {
 
 std::vector<Date> get_event_dates(const Event& event) {
     const Date* start = event.date("start_date");
-    if (!start) return {};
+    if (!start)
+        return {};
     const Date* end = event.date("end_date");
-    if (!end) end = start;
+    if (!end)
+        end = start;
     if (event.flag("all_day").value_or(false) && *start != *end) {
         std::vector<Date> dates;
-        for (Date day = *start; day <= *end; day = add_days(day, 1)) dates.push_back(day);
+        for (Date day = *start; day <= *end; day = add_days(day, 1))
+            dates.push_back(day);
         return dates;
     }
     return {*start};
@@ -31,14 +34,17 @@ DayMap build_day_map(const std::vector<SourceEvents>& sources) {
     DayMap map;
     for (const auto& [source, events] : sources) {
         for (const EventPtr& event : events) {
-            if (!event) continue;
-            if (!event->has("source_url")) event->set("source_url", source);
+            if (!event)
+                continue;
+            if (!event->has("source_url"))
+                event->set("source_url", source);
             for (const Date& day : get_event_dates(*event)) {
                 map[format_date_for_page_name(day)].push_back(event);
             }
         }
     }
-    for (auto& [day, events] : map) sort_day_events(events);
+    for (auto& [day, events] : map)
+        sort_day_events(events);
     return map;
 }
 

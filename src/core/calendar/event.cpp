@@ -6,7 +6,8 @@ namespace orvela {
 
 const FieldValue* Event::get(std::string_view name) const {
     for (const auto& [key, value] : _fields) {
-        if (key == name) return &value;
+        if (key == name)
+            return &value;
     }
     return nullptr;
 }
@@ -32,7 +33,8 @@ const std::string* Event::text(std::string_view name) const {
 
 std::optional<bool> Event::flag(std::string_view name) const {
     const FieldValue* value = get(name);
-    if (const bool* flag = value ? std::get_if<bool>(value) : nullptr) return *flag;
+    if (const bool* flag = value ? std::get_if<bool>(value) : nullptr)
+        return *flag;
     return std::nullopt;
 }
 

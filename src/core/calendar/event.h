@@ -20,7 +20,7 @@ namespace orvela {
 using FieldValue = std::variant<std::string, bool, Date, DateTime>;
 
 class Event {
-public:
+  public:
     using Field = std::pair<std::string, FieldValue>;
 
     const FieldValue* get(std::string_view name) const;
@@ -39,7 +39,7 @@ public:
 
     const std::vector<Field>& fields() const { return _fields; }
 
-private:
+  private:
     std::vector<Field> _fields;
 };
 

@@ -22,8 +22,10 @@ nlohmann::ordered_json value_to_json(const FieldValue& value) {
 }
 
 FieldValue value_from_json(const nlohmann::ordered_json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_boolean()) return value.get<bool>();
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_boolean())
+        return value.get<bool>();
     // Other JSON kinds are kept as their JSON text: the record stays open.
     return value.dump();
 }
@@ -32,30 +34,36 @@ FieldValue value_from_json(const nlohmann::ordered_json& value) {
 
 nlohmann::ordered_json event_to_json(const Event& event) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [name, value] : event.fields()) object[name] = value_to_json(value);
+    for (const auto& [name, value] : event.fields())
+        object[name] = value_to_json(value);
     return object;
 }
 
 nlohmann::ordered_json events_to_json(const EventList& events) {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const EventPtr& event : events) array.push_back(event_to_json(*event));
+    for (const EventPtr& event : events)
+        array.push_back(event_to_json(*event));
     return array;
 }
 
 nlohmann::ordered_json day_map_to_json(const DayMap& map) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [day, events] : map) object[day] = events_to_json(events);
+    for (const auto& [day, events] : map)
+        object[day] = events_to_json(events);
     return object;
 }
 
 EventPtr event_from_json(const nlohmann::ordered_json& value, StartEndForm form) {
-    if (!value.is_object()) return nullptr;
+    if (!value.is_object())
+        return nullptr;
     auto event = std::make_shared<Event>();
     for (const auto& [name, field] : value.items()) {
         FieldValue converted = value_from_json(field);
-        if (const std::string* text = std::get_if<std::string>(&converted); text && !text->empty()) {
+        if (const std::string* text = std::get_if<std::string>(&converted);
+            text && !text->empty()) {
             if (name == "start_date" || name == "end_date") {
-                if (auto date = parse_iso_date(*text)) converted = *date;
+                if (auto date = parse_iso_date(*text))
+                    converted = *date;
             } else if (form == StartEndForm::typed && (name == "start" || name == "end")) {
                 if (auto date = parse_iso_date(*text)) {
                     converted = *date;

@@ -1,0 +1,124 @@
+#include "core/calendar/event_json_writer.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/utils/utf8.h"
+
+namespace orvela {
+
+namespace {
+
+constexpr char HEX[] = "0123456789abcdef";
+
+void append_u_escape(std::string& out, unsigned value) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += HEX[(value >> shift) & 0xF];
+}
+
+bool is_valid_utf8(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t at = pos;
+        if (next_code_point(text, pos) == 0xFFFD && text.substr(at, pos - at) != "\xEF\xBF\xBD") {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A JSON string with every character outside ASCII as \u escapes.
+void append_string(std::string& out, std::string_view text) {
+    if (!is_valid_utf8(text)) {
+        // Rare: let the JSON library write its replacement characters.
+        out += nlohmann::ordered_json(std::string(text))
+                   .dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            out += static_cast<char>(byte);
+            ++pos;
+            continue;
+        }
+        const char32_t c = next_code_point(text, pos);
+        switch (c) {
+            case U'"':
+                out += "\\\"";
+                break;
+            case U'\\':
+                out += "\\\\";
+                break;
+            case U'\b':
+                out += "\\b";
+                break;
+            case U'\f':
+                out += "\\f";
+                break;
+            case U'\n':
+                out += "\\n";
+                break;
+            case U'\r':
+                out += "\\r";
+                break;
+            case U'\t':
+                out += "\\t";
+                break;
+            default:
+                if (c <= 0xFFFF) {
+                    append_u_escape(out, static_cast<unsigned>(c));
+                } else {
+                    const unsigned value = static_cast<unsigned>(c) - 0x10000;
+                    append_u_escape(out, 0xD800 + (value >> 10));
+                    append_u_escape(out, 0xDC00 + (value & 0x3FF));
+                }
+        }
+    }
+    out += '"';
+}
+
+void append_value(std::string& out, const FieldValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        append_string(out, *text);
+    } else if (const auto* flag = std::get_if<bool>(&value)) {
+        out += *flag ? "true" : "false";
+    } else if (const auto* date = std::get_if<Date>(&value)) {
+        append_string(out, format_date_for_page_name(*date));
+    } else if (const auto* date_time = std::get_if<DateTime>(&value)) {
+        append_string(out, format_iso_date_time(*date_time));
+    }
+}
+
+}  // namespace
+
+std::string events_to_ascii_json(const EventList& events) {
+    if (events.empty())
+        return "[]";
+    std::string out;
+    out.reserve(events.size() * 480);  // about one record's text; saves regrowing a large text
+    out += "[\n";
+    for (size_t i = 0; i < events.size(); ++i) {
+        const auto& fields = events[i]->fields();
+        if (fields.empty()) {
+            out += "  {}";
+        } else {
+            out += "  {\n";
+            for (size_t f = 0; f < fields.size(); ++f) {
+                out += "    ";
+                append_string(out, fields[f].first);
+                out += ": ";
+                append_value(out, fields[f].second);
+                out += f + 1 < fields.size() ? ",\n" : "\n";
+            }
+            out += "  }";
+        }
+        out += i + 1 < events.size() ? ",\n" : "\n";
+    }
+    out += "]";
+    return out;
+}
+
+}  // namespace orvela

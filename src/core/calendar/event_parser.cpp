@@ -1,0 +1,243 @@
+#include "core/calendar/event_parser.h"
+
+#include <stdexcept>
+
+#include "core/utils/diagnostics.h"
+
+namespace orvela {
+
+namespace {
+
+constexpr long long DEFAULT_LENGTH_SECONDS = 3600;
+
+std::string property_name(icalproperty* property) {
+    const char* name = icalproperty_get_property_name(property);
+    return name ? name : "property";
+}
+
+icaltimetype raw_time_value(icalproperty* property) {
+    switch (icalproperty_isa(property)) {
+        case ICAL_DTSTART_PROPERTY:
+            return icalproperty_get_dtstart(property);
+        case ICAL_DTEND_PROPERTY:
+            return icalproperty_get_dtend(property);
+        case ICAL_RECURRENCEID_PROPERTY:
+            return icalproperty_get_recurrenceid(property);
+        case ICAL_EXDATE_PROPERTY:
+            return icalproperty_get_exdate(property);
+        case ICAL_RDATE_PROPERTY: {
+            const icaldatetimeperiodtype value = icalproperty_get_rdate(property);
+            return icaltime_is_null_time(value.time) ? value.period.start : value.time;
+        }
+        default:
+            throw std::runtime_error(property_name(property) + " holds no date");
+    }
+}
+
+std::string describe(const icaltimetype& time) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04d%02d%02d", time.year, time.month, time.day);
+    std::string text = buffer;
+    if (!time.is_date) {
+        std::snprintf(buffer, sizeof buffer, "T%02d%02d%02d", time.hour, time.minute, time.second);
+        text += buffer;
+    }
+    return text;
+}
+
+}  // namespace
+
+FeedContext::FeedContext(Zone chosen, Zone floating, int year, std::string source,
+                         const ZoneResolver& resolver)
+    : _chosen(std::move(chosen)),
+      _floating(std::move(floating)),
+      _year(year),
+      _source(std::move(source)),
+      _resolver(resolver) {}
+
+Zone FeedContext::zone_of_tzid(const std::string& tzid) const {
+    if (auto zone = _resolver.resolve(tzid))
+        return *zone;
+    if (_reported_tzids.insert(tzid).second) {
+        diagnostic("Warning: Unknown time zone \"" + tzid +
+                   "\"; its times are read as local times in " + _floating.name());
+    }
+    return _floating;
+}
+
+TimeValue read_time_value(icalproperty* property, const FeedContext& context) {
+    if (!icalproperty_get_value(property)) {
+        throw std::runtime_error(property_name(property) + " has no value");
+    }
+    const icaltimetype time = raw_time_value(property);
+    if (icaltime_is_null_time(time) || !is_valid_date(time.year, time.month, time.day) ||
+        time.year < 1 ||
+        (!time.is_date && (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59 ||
+                           time.second < 0 || time.second > 60))) {
+        throw std::runtime_error("invalid date " + describe(time) + " in " +
+                                 property_name(property));
+    }
+    TimeValue value;
+    value.is_date = time.is_date != 0;
+    value.date = Date{time.year, time.month, time.day};
+    if (value.is_date)
+        return value;
+    value.local = local_seconds_of(value.date, time.hour, time.minute, std::min(time.second, 59));
+    if (icaltime_is_utc(time)) {
+        value.zone = Zone::utc();
+    } else if (auto tzid = tzid_parameter(property)) {
+        value.zone = context.zone_of_tzid(*tzid);
+    } else {
+        value.zone = context.floating();
+    }
+    return value;
+}
+
+std::optional<EventTexts> read_event_texts(icalcomponent* event) {
+    auto title = property_text(event, ICAL_SUMMARY_PROPERTY);
+    if (!title || title->empty())
+        return std::nullopt;
+    EventTexts texts;
+    texts.title = std::move(*title);
+    texts.uid = property_text(event, ICAL_UID_PROPERTY).value_or("");
+    texts.description = property_text(event, ICAL_DESCRIPTION_PROPERTY).value_or("");
+    texts.location = property_text(event, ICAL_LOCATION_PROPERTY).value_or("");
+    return texts;
+}
+
+namespace {
+
+// Empty records with every field of their kind in field order: copying one and filling it in
+// place costs one allocation instead of a growing field list.
+const Event& prototype(bool all_day) {
+    static const Event timed = [] {
+        Event event;
+        for (const char* name : {"title", "uid", "description", "location", "source_url"}) {
+            event.set(name, std::string());
+        }
+        event.set("all_day", false);
+        event.set("start_time", std::string());
+        event.set("end_time", std::string());
+        event.set("start_date", Date{});
+        event.set("end_date", Date{});
+        event.set("start", DateTime{});
+        event.set("end", DateTime{});
+        return event;
+    }();
+    static const Event whole_days = [] {
+        Event event;
+        for (const char* name : {"title", "uid", "description", "location", "source_url"}) {
+            event.set(name, std::string());
+        }
+        event.set("all_day", true);
+        for (const char* name : {"start_date", "end_date", "start", "end"}) {
+            event.set(name, Date{});
+        }
+        return event;
+    }();
+    return all_day ? whole_days : timed;
+}
+
+EventPtr make_record(const EventTexts& texts, const std::string& source, bool all_day) {
+    auto event = std::make_shared<Event>(prototype(all_day));
+    event->set("title", texts.title);
+    event->set("uid", texts.uid);
+    event->set("description", texts.description);
+    event->set("location", texts.location);
+    event->set("source_url", source);
+    return event;
+}
+
+}  // namespace
+
+void set_all_day_dates(Event& event, const Date& start, const Date& end) {
+    event.set("start_date", start);
+    event.set("end_date", end);
+    event.set("start", start);
+    event.set("end", end);
+}
+
+void set_timed_times(Event& event, const DateTime& start, const DateTime& end) {
+    event.set("start_time", format_hh_mm(start));
+    event.set("end_time", format_hh_mm(end));
+    event.set("start_date", start.date);
+    event.set("end_date", end.date);
+    event.set("start", start);
+    event.set("end", end);
+}
+
+EventPtr make_all_day_record(const EventTexts& texts, const std::string& source, const Date& start,
+                             const Date& end) {
+    EventPtr event = make_record(texts, source, true);
+    set_all_day_dates(*event, start, end);
+    return event;
+}
+
+EventPtr make_timed_record(const EventTexts& texts, const std::string& source,
+                           const DateTime& start, const DateTime& end) {
+    EventPtr event = make_record(texts, source, false);
+    set_timed_times(*event, start, end);
+    return event;
+}
+
+Date end_date_from_time_value(const TimeValue& end, const Date& start) {
+    const bool midnight = end.is_date || end.local % 86400 == 0;
+    if (midnight && end.date != start)
+        return add_days(end.date, -1);
+    return end.date;
+}
+
+std::optional<FeedRecord> parse_single_event(icalcomponent* component, const FeedContext& context) {
+    try {
+        icalproperty* dtstart = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
+        if (!dtstart)
+            return std::nullopt;
+        auto texts = read_event_texts(component);
+        if (!texts)
+            return std::nullopt;
+        const TimeValue start = read_time_value(dtstart, context);
+        icalproperty* dtend = icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY);
+        icalproperty* duration =
+            dtend ? nullptr : icalcomponent_get_first_property(component, ICAL_DURATION_PROPERTY);
+        const long long duration_seconds =
+            duration ? icaldurationtype_as_int(icalproperty_get_duration(duration)) : 0;
+
+        if (start.is_date) {
+            if (start.date.year != context.year())
+                return std::nullopt;
+            Date end = start.date;
+            if (dtend) {
+                end = end_date_from_time_value(read_time_value(dtend, context), start.date);
+            } else if (duration && duration_seconds > 0) {
+                // DURATION ends the event like an exclusive DTEND would.
+                const long long days = (duration_seconds + 86399) / 86400;
+                end = add_days(start.date, days - 1);
+            }
+            return FeedRecord{make_all_day_record(*texts, context.source(), start.date, end),
+                              texts->uid, start.date};
+        }
+
+        const long long start_utc = start.utc();
+        const DateTime start_time = context.chosen().date_time_at(start_utc);
+        if (start_time.date.year != context.year())
+            return std::nullopt;
+        long long end_utc = start_utc + DEFAULT_LENGTH_SECONDS;
+        if (dtend) {
+            const TimeValue end = read_time_value(dtend, context);
+            if (end.is_date) {
+                throw std::runtime_error("DTEND is a date while DTSTART is a date-time");
+            }
+            end_utc = end.utc();
+        } else if (duration) {
+            end_utc = start_utc + duration_seconds;
+        }
+        return FeedRecord{make_timed_record(*texts, context.source(), start_time,
+                                            context.chosen().date_time_at(end_utc)),
+                          texts->uid, date_of_local_seconds(start.local)};
+    } catch (const std::exception& error) {
+        diagnostic(std::string("Error parsing event: ") + error.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace orvela

@@ -1,0 +1,87 @@
+// One VEVENT read as a single event: its times resolved to instants or dates, the Event record
+// built in the planner's zone.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/calendar/event.h"
+#include "core/calendar/ical.h"
+#include "core/calendar/time_zone.h"
+
+namespace orvela {
+
+// What the reading of one feed shares: the chosen zone, the zone of floating times, the year,
+// the source text and the feed's TZIDs.
+class FeedContext {
+  public:
+    FeedContext(Zone chosen, Zone floating, int year, std::string source,
+                const ZoneResolver& resolver);
+
+    const Zone& chosen() const { return _chosen; }
+    const Zone& floating() const { return _floating; }
+    int year() const { return _year; }
+    const std::string& source() const { return _source; }
+    // The zone of a TZID; an unknown one is read as floating, reported once per feed.
+    Zone zone_of_tzid(const std::string& tzid) const;
+
+  private:
+    Zone _chosen;
+    Zone _floating;
+    int _year;
+    std::string _source;
+    const ZoneResolver& _resolver;
+    mutable std::set<std::string, std::less<>> _reported_tzids;
+};
+
+// A DATE or DATE-TIME value as written, with the zone its wall clock belongs to.
+struct TimeValue {
+    bool is_date = false;
+    Date date;                // the date as written
+    long long local = 0;      // the wall clock as written (date-times)
+    Zone zone = Zone::utc();  // UTC, the TZID's zone, or the floating zone
+    long long utc() const { return zone.to_utc(local); }
+};
+
+// Reads the date or date-time of a DTSTART, DTEND, RECURRENCE-ID, EXDATE or RDATE property (a
+// PERIOD gives its start). Throws std::runtime_error when the value cannot be used.
+TimeValue read_time_value(icalproperty* property, const FeedContext& context);
+
+// SUMMARY, UID, DESCRIPTION, LOCATION; nullopt when SUMMARY is missing or empty.
+struct EventTexts {
+    std::string title;
+    std::string uid;
+    std::string description;
+    std::string location;
+};
+std::optional<EventTexts> read_event_texts(icalcomponent* event);
+
+// Sets the date fields of an all-day record, or the time fields of a timed one (in place when
+// the record has them, as a copy of a series' first record does).
+void set_all_day_dates(Event& event, const Date& start, const Date& end);
+void set_timed_times(Event& event, const DateTime& start, const DateTime& end);
+
+EventPtr make_all_day_record(const EventTexts& texts, const std::string& source, const Date& start,
+                             const Date& end);
+EventPtr make_timed_record(const EventTexts& texts, const std::string& source,
+                           const DateTime& start, const DateTime& end);
+
+// A record of one feed with what matching a RECURRENCE-ID needs: the UID and the start date
+// in the event's own zone.
+struct FeedRecord {
+    EventPtr event;
+    std::string uid;
+    Date own_date;
+};
+
+// The record of a VEVENT read as a single event, or nullopt when it has no DTSTART, no
+// SUMMARY, or starts outside the year. A value that cannot be used writes "Error parsing
+// event: ..." and gives nullopt.
+std::optional<FeedRecord> parse_single_event(icalcomponent* event, const FeedContext& context);
+
+// The date an all-day end value stands for: a DATE-TIME end is reduced to its written date,
+// one day earlier when it is midnight after the start (an exclusive end).
+Date end_date_from_time_value(const TimeValue& end, const Date& start);
+
+}  // namespace orvela

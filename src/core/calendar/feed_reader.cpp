@@ -1,0 +1,145 @@
+#include "core/calendar/feed_reader.h"
+
+#include <map>
+
+#include "core/calendar/event_parser.h"
+#include "core/calendar/ical.h"
+#include "core/calendar/recurrence.h"
+#include "core/calendar/time_zone.h"
+#include "core/utils/diagnostics.h"
+#include "core/utils/utf8.h"
+
+namespace orvela {
+
+namespace {
+
+bool is_white_space(char32_t c) {
+    switch (c) {
+        case U' ':
+        case U'\t':
+        case U'\n':
+        case U'\r':
+        case U'\v':
+        case U'\f':
+        case 0x1C:
+        case 0x1D:
+        case 0x1E:
+        case 0x1F:
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+void visit_components(icalcomponent* component, const std::function<void(icalcomponent*)>& visit) {
+    visit(component);
+    for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         child; child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        visit_components(child, visit);
+    }
+}
+
+}  // namespace
+
+bool looks_like_calendar(std::string_view data) {
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
+    constexpr std::string_view MARKER = "BEGIN:VCALENDAR";
+    if (data.substr(0, BOM.size()) == BOM)
+        data.remove_prefix(BOM.size());
+    size_t pos = 0;
+    while (pos < data.size()) {
+        const size_t at = pos;
+        const char32_t c = next_code_point(data, pos);
+        const bool undecodable = c == 0xFFFD && data.substr(at, pos - at) != "\xEF\xBF\xBD";
+        if (undecodable || is_white_space(c))
+            continue;
+        // Bytes that do not decode are dropped, even between the letters of the marker.
+        std::string text;
+        for (pos = at; pos < data.size() && text.size() < MARKER.size();) {
+            const size_t from = pos;
+            const char32_t letter = next_code_point(data, pos);
+            if (letter == 0xFFFD && data.substr(from, pos - from) != "\xEF\xBF\xBD")
+                continue;
+            text.append(data.substr(from, pos - from));
+        }
+        return text == MARKER;
+    }
+    return false;
+}
+
+EventList read_calendar_data(std::string_view data, std::string_view zone_name, int year,
+                             const std::string& source) {
+    if (!looks_like_calendar(data))
+        throw NotACalendarError();
+    const auto warn = [](const std::string& line) { diagnostic(line); };
+
+    // First the outline: the calendars' own properties and their time-zone definitions.
+    ZoneResolver resolver;
+    std::optional<std::string> calendar_zone;
+    for (const auto& calendar : read_calendar_outline(data)) {
+        if (!calendar_zone)
+            calendar_zone = x_property_text(calendar.get(), "X-WR-TIMEZONE");
+        visit_components(calendar.get(), [&](icalcomponent* component) {
+            if (icalcomponent_isa(component) == ICAL_VTIMEZONE_COMPONENT) {
+                resolver.add_vtimezone(component);
+            }
+        });
+    }
+    const Zone chosen = chosen_zone(zone_name);
+    Zone floating = chosen;
+    if (calendar_zone) {
+        if (auto zone = resolver.resolve(*calendar_zone))
+            floating = *zone;
+    }
+    const FeedContext context(chosen, floating, year, source, resolver);
+
+    // Then the events one by one; replacements wait for the whole feed.
+    std::vector<FeedRecord> records;
+    std::vector<IcalComponentPtr> kept;
+    std::vector<icalcomponent*> replacements;
+    std::map<std::string, MasterInfo, std::less<>> masters;
+    for_each_event(data, warn, [&](IcalComponentPtr event) {
+        bool keep = false;
+        visit_components(event.get(), [&](icalcomponent* component) {
+            if (icalcomponent_isa(component) != ICAL_VEVENT_COMPONENT)
+                return;
+            if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
+                replacements.push_back(component);
+                keep = true;
+                return;
+            }
+            if (is_recurring(component)) {
+                const std::string uid = property_text(component, ICAL_UID_PROPERTY).value_or("");
+                if (!masters.count(uid)) {
+                    if (auto info = read_master_info(component, context)) {
+                        masters.emplace(uid, *info);
+                    }
+                }
+                auto occurrences = parse_recurring_event(component, context);
+                records.insert(records.end(), std::make_move_iterator(occurrences.begin()),
+                               std::make_move_iterator(occurrences.end()));
+            } else if (auto record = parse_single_event(component, context)) {
+                records.push_back(std::move(*record));
+            }
+        });
+        if (keep)
+            kept.push_back(std::move(event));
+    });
+    records = apply_recurrence_exceptions(std::move(records), replacements, masters, context);
+
+    EventList events;
+    events.reserve(records.size());
+    for (auto& record : records)
+        events.push_back(std::move(record.event));
+    return events;
+}
+
+}  // namespace orvela

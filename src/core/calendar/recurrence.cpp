@@ -1,0 +1,484 @@
+#include "core/calendar/recurrence.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "core/utils/diagnostics.h"
+
+namespace orvela {
+
+namespace {
+
+constexpr long long DAY_SECONDS = 86400;
+constexpr long long DEFAULT_LENGTH_SECONDS = 3600;
+// Steps of an HOURLY, MINUTELY or SECONDLY rule with filters that the expander may take.
+constexpr long long MAX_FILTERED_STEPS = 1000000;
+
+// A rule the expander cannot read or run: the master falls back to a single event.
+struct ExpansionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool mentions(const std::string& text, std::string_view word) {
+    return text.find(word) != std::string::npos;
+}
+
+long long duration_seconds(icalcomponent* master) {
+    icalproperty* duration = icalcomponent_get_first_property(master, ICAL_DURATION_PROPERTY);
+    return duration ? icaldurationtype_as_int(icalproperty_get_duration(duration)) : 0;
+}
+
+// Length of a timed master in seconds (0: none).
+long long timed_length(icalcomponent* master, const TimeValue& start, const FeedContext& context) {
+    if (icalproperty* dtend = icalcomponent_get_first_property(master, ICAL_DTEND_PROPERTY)) {
+        const TimeValue end = read_time_value(dtend, context);
+        if (end.is_date)
+            throw std::runtime_error("DTEND is a date while DTSTART is a date-time");
+        return end.utc() - start.utc();
+    }
+    return duration_seconds(master);
+}
+
+// Length of an all-day master in days, as an exclusive end counts them (0: none).
+long long all_day_length(icalcomponent* master, const TimeValue& start,
+                         const FeedContext& context) {
+    if (icalproperty* dtend = icalcomponent_get_first_property(master, ICAL_DTEND_PROPERTY)) {
+        const Date end = end_date_from_time_value(read_time_value(dtend, context), start.date);
+        return days_between(start.date, end) + 1;
+    }
+    const long long seconds = duration_seconds(master);
+    return seconds > 0 ? (seconds + DAY_SECONDS - 1) / DAY_SECONDS : 0;
+}
+
+// The date under which an EXDATE, RDATE or RECURRENCE-ID value counts for a master: for an
+// all-day master the date written in it, otherwise its date in the master's zone.
+Date date_for_master(const TimeValue& value, const MasterInfo& master) {
+    if (value.is_date || master.all_day)
+        return value.date;
+    return date_of_local_seconds(master.zone.to_local(value.utc()));
+}
+
+// Where a series ends: nothing, a date (all-day masters and date-only values are compared as
+// dates), or an instant.
+struct UntilLimit {
+    bool active = false;
+    bool by_date = false;
+    Date date;
+    long long utc = 0;
+};
+
+UntilLimit until_limit(const icaltimetype& until, const TimeValue& start) {
+    UntilLimit limit;
+    if (icaltime_is_null_time(until))
+        return limit;
+    if (!is_valid_date(until.year, until.month, until.day)) {
+        throw ExpansionError("the rule's UNTIL is not a valid date");
+    }
+    limit.active = true;
+    const Date date{until.year, until.month, until.day};
+    if (start.is_date) {
+        limit.by_date = true;
+        limit.date = date;
+    } else if (until.is_date) {
+        // The whole date counts: until the end of that date in DTSTART's zone.
+        limit.utc = start.zone.to_utc(local_seconds_of(add_days(date, 1), 0, 0, 0)) - 1;
+    } else {
+        const long long local = local_seconds_of(date, until.hour, until.minute, until.second);
+        limit.utc = icaltime_is_utc(until) ? local : start.zone.to_utc(local);
+    }
+    return limit;
+}
+
+icaltimetype floating_time(const Date& date, long long seconds_of_day, bool is_date) {
+    icaltimetype time = icaltime_null_time();
+    time.year = date.year;
+    time.month = date.month;
+    time.day = date.day;
+    time.is_date = is_date ? 1 : 0;
+    if (!is_date) {
+        time.hour = static_cast<int>(seconds_of_day / 3600);
+        time.minute = static_cast<int>(seconds_of_day % 3600 / 60);
+        time.second = static_cast<int>(seconds_of_day % 60);
+    }
+    return time;
+}
+
+bool has_part(const short* values) {
+    return values[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// Whether some month of BYMONTH has a day of BYMONTHDAY (February 30 never comes).
+bool month_days_can_occur(const icalrecurrencetype& rule) {
+    if (!has_part(rule.by_month_day))
+        return true;
+    for (int m = 0; m < ICAL_BY_MONTH_SIZE && (m == 0 || has_part(rule.by_month + m)); ++m) {
+        const int month =
+            has_part(rule.by_month) ? icalrecurrencetype_month_month(rule.by_month[m]) : 0;
+        for (int candidate = 1; candidate <= 12; ++candidate) {
+            if (month != 0 && month != candidate)
+                continue;
+            const int longest = candidate == 2 ? 29 : days_in_month(2024, candidate);
+            for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && has_part(rule.by_month_day + d); ++d) {
+                const int day = rule.by_month_day[d];
+                if (day != 0 && std::abs(day) <= longest)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// libical looks for the next occurrence one frequency step at a time, until it finds one or
+// reaches a far year. Rules that would make it search for months of seconds or centuries of
+// days are refused instead of hanging the load.
+void check_rule_is_bounded(const icalrecurrencetype& rule, bool all_day, long long start_utc,
+                           long long end_utc) {
+    if (!month_days_can_occur(rule)) {
+        throw ExpansionError("the rule's BYMONTH and BYMONTHDAY never meet");
+    }
+    long long step = 0;
+    switch (rule.freq) {
+        case ICAL_HOURLY_RECURRENCE:
+            step = 3600;
+            break;
+        case ICAL_MINUTELY_RECURRENCE:
+            step = 60;
+            break;
+        case ICAL_SECONDLY_RECURRENCE:
+            step = 1;
+            break;
+        default:
+            return;
+    }
+    if (all_day)
+        throw ExpansionError("an all-day event cannot repeat more often than daily");
+    if (has_part(rule.by_month) || has_part(rule.by_month_day) || has_part(rule.by_year_day) ||
+        has_part(rule.by_week_no) || has_part(rule.by_set_pos)) {
+        throw ExpansionError(
+            "rules that repeat more often than daily are expanded only with BYDAY, BYHOUR, "
+            "BYMINUTE and BYSECOND");
+    }
+    const bool filtered = has_part(rule.by_day) || has_part(rule.by_hour) ||
+                          has_part(rule.by_minute) || has_part(rule.by_second);
+    const long long steps = (end_utc - start_utc) / (step * std::max<short>(rule.interval, 1));
+    if (filtered && steps > MAX_FILTERED_STEPS) {
+        throw ExpansionError("the rule repeats too often over too long a time to be expanded");
+    }
+}
+
+// Starting late is exact only for rules whose phase does not depend on the first occurrences.
+bool can_start_late(const icalrecurrencetype& rule) {
+    return rule.count == 0 && rule.freq >= ICAL_DAILY_RECURRENCE &&
+           rule.freq <= ICAL_YEARLY_RECURRENCE && rule.by_week_no[0] == ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+class Expansion {
+  public:
+    Expansion(icalcomponent* master, const EventTexts& texts, const FeedContext& context)
+        : _master(master), _texts(texts), _context(context) {}
+
+    void run(std::vector<FeedRecord>& made) {
+        icalproperty* dtstart = icalcomponent_get_first_property(_master, ICAL_DTSTART_PROPERTY);
+        _start = read_time_value(dtstart, _context);
+        _info.all_day = _start.is_date;
+        _info.zone = _start.zone;
+        for (const std::string& error : parse_errors(_master)) {
+            if (mentions(error, "in RRULE property"))
+                throw ExpansionError(error);
+            if (mentions(error, "in EXDATE property") || mentions(error, "in RDATE property"))
+                skipped_value(error);
+        }
+        const long long length = _start.is_date ? all_day_length(_master, _start, _context)
+                                                : timed_length(_master, _start, _context);
+        read_excluded_dates();
+
+        _window_first = add_days(Date{_context.year(), 1, 1}, -2);
+        _window_last = add_days(Date{_context.year(), 12, 31}, 2);
+        if (icalproperty* rrule = icalcomponent_get_first_property(_master, ICAL_RRULE_PROPERTY)) {
+            expand_rule(icalproperty_get_rrule(rrule));
+        } else {
+            add_occurrence(_start.is_date ? 0 : _start.local, _start.date);
+        }
+        add_rdates();
+        make_records(length, made);
+    }
+
+  private:
+    void skipped_value(const std::string& error) {
+        diagnostic("Warning: Skipped a date of \"" + _texts.title +
+                   "\" that cannot be read: " + error);
+    }
+
+    void read_excluded_dates() {
+        for (icalproperty* exdate = icalcomponent_get_first_property(_master, ICAL_EXDATE_PROPERTY);
+             exdate; exdate = icalcomponent_get_next_property(_master, ICAL_EXDATE_PROPERTY)) {
+            try {
+                _excluded.push_back(date_for_master(read_time_value(exdate, _context), _info));
+            } catch (const std::exception& error) {
+                skipped_value(error.what());
+            }
+        }
+        std::sort(_excluded.begin(), _excluded.end());
+    }
+
+    // Counts one produced occurrence; false once the cap is reached.
+    bool count_occurrence() {
+        if (++_produced <= MAX_OCCURRENCES_PER_MASTER)
+            return true;
+        if (!_capped) {
+            diagnostic("Warning: Stopped expanding \"" + _texts.title + "\" after " +
+                       std::to_string(MAX_OCCURRENCES_PER_MASTER) + " occurrences");
+            _capped = true;
+        }
+        return false;
+    }
+
+    void add_occurrence(long long local, const Date& date) {
+        if (date < _window_first || date > _window_last)
+            return;
+        if (_start.is_date) {
+            _dates.push_back(date);
+        } else {
+            _instants.push_back(_start.zone.to_utc(local));
+        }
+    }
+
+    void expand_rule(icalrecurrencetype rule) {
+        if (rule.freq == ICAL_NO_RECURRENCE)
+            throw ExpansionError("the rule has no frequency");
+        const UntilLimit limit = until_limit(rule.until, _start);
+        // UNTIL is applied here, in the master's zone.
+        rule.until = icaltime_null_time();
+        if (!_start.is_date) {
+            const long long window_end =
+                _start.zone.to_utc(local_seconds_of(add_days(_window_last, 1), 0, 0, 0));
+            check_rule_is_bounded(
+                rule, false, _start.utc(),
+                limit.active && !limit.by_date ? std::min(limit.utc, window_end) : window_end);
+        } else {
+            check_rule_is_bounded(rule, true, 0, 0);
+        }
+        const long long time_of_day =
+            _start.is_date ? 0 : _start.local - local_seconds_of(_start.date, 0, 0, 0);
+        IcalRecurIteratorPtr iterator(
+            icalrecur_iterator_new(rule, floating_time(_start.date, time_of_day, _start.is_date)));
+        if (!iterator) {
+            throw ExpansionError(std::string("the rule ") + icalrecurrencetype_as_string(&rule) +
+                                 " cannot be expanded");
+        }
+        if (can_start_late(rule) && _window_first > _start.date) {
+            if (!icalrecur_iterator_set_start(iterator.get(),
+                                              floating_time(_window_first, 0, _start.is_date))) {
+                iterator.reset(icalrecur_iterator_new(
+                    rule, floating_time(_start.date, time_of_day, _start.is_date)));
+                if (!iterator)
+                    throw ExpansionError("the rule cannot be expanded");
+            }
+        }
+        while (true) {
+            const icaltimetype next = icalrecur_iterator_next(iterator.get());
+            if (icaltime_is_null_time(next))
+                break;
+            if (!is_valid_date(next.year, next.month, next.day))
+                break;
+            if (!count_occurrence())
+                break;
+            const Date date{next.year, next.month, next.day};
+            const long long local =
+                _start.is_date ? 0 : local_seconds_of(date, next.hour, next.minute, next.second);
+            if (limit.active) {
+                if (limit.by_date ? date > limit.date : _start.zone.to_utc(local) > limit.utc) {
+                    break;
+                }
+            }
+            if (date > _window_last)
+                break;
+            add_occurrence(local, date);
+        }
+    }
+
+    void add_rdates() {
+        for (icalproperty* rdate = icalcomponent_get_first_property(_master, ICAL_RDATE_PROPERTY);
+             rdate; rdate = icalcomponent_get_next_property(_master, ICAL_RDATE_PROPERTY)) {
+            TimeValue value;
+            try {
+                value = read_time_value(rdate, _context);
+            } catch (const std::exception& error) {
+                skipped_value(error.what());
+                continue;
+            }
+            if (!count_occurrence())
+                break;
+            if (_start.is_date) {
+                add_occurrence(0, value.date);
+            } else if (value.is_date) {
+                // A date alone takes DTSTART's time of day.
+                const long long time_of_day = _start.local - local_seconds_of(_start.date, 0, 0, 0);
+                add_occurrence(local_seconds_of(value.date, 0, 0, 0) + time_of_day, value.date);
+            } else {
+                const long long local = _start.zone.to_local(value.utc());
+                add_occurrence(local, date_of_local_seconds(local));
+            }
+        }
+    }
+
+    bool is_excluded(const Date& date) const {
+        return std::binary_search(_excluded.begin(), _excluded.end(), date);
+    }
+
+    // The first record of the series is built field by field; later ones copy it and change
+    // their dates in place, which keeps the field order and is much cheaper.
+    template <typename SetDates>
+    EventPtr copy_or_make(const SetDates& set_dates) {
+        if (!_prototype) {
+            _prototype = _start.is_date ? make_all_day_record(_texts, _context.source(), {}, {})
+                                        : make_timed_record(_texts, _context.source(), {}, {});
+            set_dates(*_prototype);
+            return _prototype;
+        }
+        auto event = std::make_shared<Event>(*_prototype);
+        set_dates(*event);
+        return event;
+    }
+
+    void make_records(long long length, std::vector<FeedRecord>& made) {
+        const int year = _context.year();
+        if (_start.is_date) {
+            std::sort(_dates.begin(), _dates.end());
+            _dates.erase(std::unique(_dates.begin(), _dates.end()), _dates.end());
+            for (const Date& date : _dates) {
+                if (date.year != year || is_excluded(date))
+                    continue;
+                const Date end = length != 0 ? add_days(date, length - 1) : date;
+                made.push_back(
+                    {copy_or_make([&](Event& event) { set_all_day_dates(event, date, end); }),
+                     _texts.uid, date});
+            }
+            return;
+        }
+        std::sort(_instants.begin(), _instants.end());
+        _instants.erase(std::unique(_instants.begin(), _instants.end()), _instants.end());
+        const Zone& chosen = _context.chosen();
+        const long long span = length != 0 ? length : DEFAULT_LENGTH_SECONDS;
+        for (const long long utc : _instants) {
+            const Date own_date = date_of_local_seconds(_start.zone.to_local(utc));
+            if (is_excluded(own_date))
+                continue;
+            const DateTime start = chosen.date_time_at(utc);
+            if (start.date.year != year)
+                continue;
+            const DateTime end = chosen.date_time_at(utc + span);
+            made.push_back({copy_or_make([&](Event& event) { set_timed_times(event, start, end); }),
+                            _texts.uid, own_date});
+        }
+    }
+
+    icalcomponent* _master;
+    const EventTexts& _texts;
+    const FeedContext& _context;
+    TimeValue _start;
+    MasterInfo _info;
+    Date _window_first;
+    Date _window_last;
+    std::vector<Date> _excluded;
+    std::vector<Date> _dates;
+    std::vector<long long> _instants;
+    EventPtr _prototype;
+    int _produced = 0;
+    bool _capped = false;
+};
+
+}  // namespace
+
+bool is_recurring(icalcomponent* event) {
+    if (icalcomponent_get_first_property(event, ICAL_RRULE_PROPERTY) ||
+        icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY)) {
+        return true;
+    }
+    for (const std::string& error : parse_errors(event)) {
+        if (mentions(error, "in RRULE property"))
+            return true;
+    }
+    return false;
+}
+
+std::optional<MasterInfo> read_master_info(icalcomponent* event, const FeedContext& context) {
+    icalproperty* dtstart = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    if (!dtstart)
+        return std::nullopt;
+    try {
+        const TimeValue start = read_time_value(dtstart, context);
+        return MasterInfo{start.is_date, start.zone};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<FeedRecord> parse_recurring_event(icalcomponent* master, const FeedContext& context) {
+    std::vector<FeedRecord> made;
+    if (!icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY))
+        return made;
+    const auto texts = read_event_texts(master);
+    if (!texts)
+        return made;
+    try {
+        Expansion(master, *texts, context).run(made);
+    } catch (const ExpansionError& error) {
+        diagnostic(std::string("Error expanding recurring rule: ") + error.what());
+        if (auto single = parse_single_event(master, context))
+            return {std::move(*single)};
+    } catch (const std::exception& error) {
+        diagnostic(std::string("Error parsing recurring event: ") + error.what());
+    }
+    return made;
+}
+
+std::vector<FeedRecord> apply_recurrence_exceptions(
+    std::vector<FeedRecord> records, const std::vector<icalcomponent*>& replacements,
+    const std::map<std::string, MasterInfo, std::less<>>& masters, const FeedContext& context) {
+    if (replacements.empty())
+        return records;
+    std::unordered_map<std::string, std::vector<size_t>> positions_by_uid;
+    for (size_t i = 0; i < records.size(); ++i)
+        positions_by_uid[records[i].uid].push_back(i);
+
+    for (icalcomponent* replacement : replacements) {
+        try {
+            const std::string uid = property_text(replacement, ICAL_UID_PROPERTY).value_or("");
+            icalproperty* recurrence_id =
+                icalcomponent_get_first_property(replacement, ICAL_RECURRENCEID_PROPERTY);
+            if (!recurrence_id)
+                throw std::runtime_error("RECURRENCE-ID is missing");
+            const TimeValue value = read_time_value(recurrence_id, context);
+            Date replaced = value.date;
+            if (auto master = masters.find(uid); master != masters.end()) {
+                replaced = date_for_master(value, master->second);
+            } else if (!value.is_date) {
+                replaced = date_of_local_seconds(value.local);
+            }
+            const bool cancelled = icalcomponent_get_status(replacement) == ICAL_STATUS_CANCELLED;
+            const auto positions = positions_by_uid.find(uid);
+            if (positions == positions_by_uid.end())
+                continue;
+            for (const size_t position : positions->second) {
+                FeedRecord& record = records[position];
+                if (!record.event || record.own_date != replaced)
+                    continue;
+                record.event = nullptr;
+                if (cancelled)
+                    continue;
+                if (auto moved = parse_single_event(replacement, context)) {
+                    record.event = std::move(moved->event);
+                }
+            }
+        } catch (const std::exception& error) {
+            diagnostic(std::string("Error applying recurrence exception: ") + error.what());
+        }
+    }
+    std::erase_if(records, [](const FeedRecord& record) { return !record.event; });
+    return records;
+}
+
+}  // namespace orvela

@@ -1,0 +1,187 @@
+// Time zones as real feeds name them: TZID resolution, wall-clock conversion, and whole feeds
+// of the shapes Exchange, Outlook, Google, Thunderbird, Zimbra, Apple and Nextcloud write.
+#include <gtest/gtest.h>
+
+#include "core/calendar/feed_reader.h"
+#include "core/calendar/ical.h"
+#include "core/calendar/time_zone.h"
+#include "feed_test_support.h"
+#include "support/temp_home.h"
+
+namespace orvela {
+namespace {
+
+using testing::DiagnosticCapture;
+using testing::fixture;
+using testing::summarize;
+
+struct TzidCase {
+    std::string name;
+    std::string tzid;
+    std::string expected;  // zone name; "" when the TZID stays unresolved
+};
+
+void PrintTo(const TzidCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TzidResolution : public ::testing::TestWithParam<TzidCase> {};
+
+TEST_P(TzidResolution, FindsTheZone) {
+    const ZoneResolver resolver;
+    const auto zone = resolver.resolve(GetParam().tzid);
+    EXPECT_EQ(zone ? zone->name() : "", GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TzidResolution,
+    ::testing::Values(
+        TzidCase{"iana_name", "Europe/Berlin", "Europe/Berlin"},
+        TzidCase{"iana_link", "US/Eastern", "US/Eastern"},
+        TzidCase{"windows_name", "W. Europe Standard Time", "Europe/Berlin"},
+        TzidCase{"windows_name_eastern", "Eastern Standard Time", "America/New_York"},
+        TzidCase{"windows_name_india", "India Standard Time", "Asia/Calcutta"},
+        TzidCase{"mozilla_prefixed_name", "/mozilla.org/20050126_1/Europe/Berlin", "Europe/Berlin"},
+        TzidCase{"prefixed_name_with_three_segments",
+                 "/citadel.org/20190914_1/America/Argentina/Buenos_Aires",
+                 "America/Argentina/Buenos_Aires"},
+        TzidCase{"display_name_of_windows_zone", "(UTC-05:00) Eastern Time (US & Canada)",
+                 "America/New_York"},
+        TzidCase{"display_name_with_cities", "(UTC+01:00) Amsterdam, Berlin, Bern, Rome",
+                 "Europe/Amsterdam"},
+        TzidCase{"display_name_with_half_hour_city", "(UTC+05:45) Kathmandu", "Asia/Kathmandu"},
+        TzidCase{"zimbra_display_name", "(GMT+01.00) Amsterdam / Berlin / Bern / Rome",
+                 "Europe/Amsterdam"},
+        TzidCase{"cities_that_do_not_match_the_offset_keep_the_offset", "(UTC+03:00) Berlin",
+                 "UTC+03:00"},
+        TzidCase{"stated_offset_gmt_hhmm", "GMT+0100", "UTC+01:00"},
+        TzidCase{"stated_offset_utc_hours", "UTC-3", "UTC-03:00"},
+        TzidCase{"plain_utc", "UTC", "UTC"}, TzidCase{"unknown_name", "Customized Time Zone", ""},
+        TzidCase{"empty_name", "", ""}),
+    [](const auto& row) { return row.param.name; });
+
+TEST(TzidResolution, FeedDefinitionWinsOverTheDatabase) {
+    const std::string definition =
+        "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+        "TZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const auto calendars =
+        read_calendar_outline("BEGIN:VCALENDAR\r\n" + definition + "END:VCALENDAR\r\n");
+    ASSERT_EQ(calendars.size(), 1u);
+    ZoneResolver resolver;
+    resolver.add_vtimezone(
+        icalcomponent_get_first_component(calendars[0].get(), ICAL_VTIMEZONE_COMPONENT));
+    const auto zone = resolver.resolve("Europe/Berlin");
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->offset_at(DateTime{Date{2025, 7, 1}, 12, 0, 0, 0}.epoch_seconds()), 5 * 3600);
+}
+
+TEST(ZoneConversion, GapTakesOffsetBeforeAndRepeatedHourTakesEarlierInstant) {
+    const Zone zone = chosen_zone("Europe/Berlin");
+    // 2025-03-30 02:30 does not exist in Berlin: read with +01:00 it is 01:30 UTC.
+    EXPECT_EQ(zone.to_utc(local_seconds_of(Date{2025, 3, 30}, 2, 30, 0)),
+              DateTime({2025, 3, 30}, 1, 30, 0, 0).epoch_seconds());
+    // 2025-10-26 02:30 occurs twice: the first time, at +02:00.
+    EXPECT_EQ(zone.to_utc(local_seconds_of(Date{2025, 10, 26}, 2, 30, 0)),
+              DateTime({2025, 10, 26}, 0, 30, 0, 0).epoch_seconds());
+    EXPECT_EQ(chosen_zone("No/Such_Zone").name(), "America/New_York");
+}
+
+TEST(ZoneConversion, YearsBeyondTheRulesAreFlaggedForZonesWithDaylightSaving) {
+    EXPECT_TRUE(daylight_saving_rules_known("Europe/Berlin", 2037));
+    EXPECT_FALSE(daylight_saving_rules_known("Europe/Berlin", 2040));
+    EXPECT_TRUE(daylight_saving_rules_known("Asia/Tokyo", 2040));
+}
+
+struct FeedCase {
+    std::string name;
+    std::string file;
+    std::string zone;
+    int year;
+    std::vector<std::string> expected;
+    std::string diagnostic = "";  // fragment of the one expected line; "" = no line
+};
+
+void PrintTo(const FeedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RealWorldFeeds : public ::testing::TestWithParam<FeedCase> {
+  protected:
+    testing::TempHome home;
+};
+
+TEST_P(RealWorldFeeds, LandOnTheRightDayAndTime) {
+    const FeedCase& c = GetParam();
+    DiagnosticCapture diagnostics;
+    EXPECT_EQ(summarize(read_calendar_data(fixture(c.file), c.zone, c.year, "s")), c.expected);
+    if (c.diagnostic.empty()) {
+        EXPECT_TRUE(diagnostics.lines().empty()) << diagnostics.lines().front();
+    } else {
+        ASSERT_EQ(diagnostics.lines().size(), 1u);
+        EXPECT_NE(diagnostics.lines()[0].find(c.diagnostic), std::string::npos)
+            << diagnostics.lines()[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RealWorldFeeds,
+    ::testing::Values(
+        FeedCase{"exchange_windows_tzid_with_vtimezone_exdate_and_moved_occurrence",
+                 "outlook_exchange.ics",
+                 "America/New_York",
+                 2025,
+                 {"2025-03-17 04:00..04:30 Team sync", "2025-04-01 05:00..05:30 Team sync (moved)",
+                  "2025-04-07 03:00..03:30 Team sync", "2025-04-18..2025-04-21 Office closed",
+                  "2025-05-05 Standup notes", "2025-05-07 Standup notes"}},
+        FeedCase{"exchange_windows_and_display_name_tzids_without_vtimezone",
+                 "exchange_without_vtimezone.ics",
+                 "Europe/Berlin",
+                 2025,
+                 {"2025-03-03 18:00..19:00 West coast review",
+                  "2025-03-10 17:00..18:00 West coast review",
+                  "2025-03-17 17:00..18:00 West coast review",
+                  "2025-03-10 14:00..15:00 Display name zone",
+                  "2025-01-09 23:00..2025-01-10 00:00 City list zone",
+                  "2025-01-10 04:30..05:30 Stated offset"}},
+        FeedCase{"google_utc_until_cancelled_and_replacement_before_master",
+                 "google.ics",
+                 "Europe/Berlin",
+                 2025,
+                 {"2025-03-31 18:00..19:00 Planning", "2025-04-07 19:00..20:00 Planning (later)",
+                  "2025-06-15 19:00..20:00 Launch", "2025-07-04 Holiday"}},
+        FeedCase{"thunderbird_mozilla_prefixed_tzid",
+                 "thunderbird.ics",
+                 "America/New_York",
+                 2025,
+                 {"2025-05-12 02:30..03:30 Zahnarzt", "2025-06-01 Geburtstag"}},
+        FeedCase{
+            "floating_times_in_calendar_zone_with_floating_exdate",
+            "floating_calendar_zone.ics",
+            "America/New_York",
+            2025,
+            {"2025-07-02 07:00..08:00 Floating lunch", "2025-03-20 13:00..14:00 Floating weekly",
+             "2025-04-03 12:00..13:00 Floating weekly"}},
+        FeedCase{
+            "zimbra_display_name_tzid_with_vtimezone",
+            "zimbra.ics",
+            "UTC",
+            2025,
+            {"2025-01-10 09:00..10:00 Zimbra meeting", "2025-02-10 09:00..10:00 Zimbra meeting",
+             "2025-03-10 09:00..10:00 Zimbra meeting", "2025-04-10 08:00..09:00 Zimbra meeting"}},
+        FeedCase{
+            "nextcloud_bare_date_and_repeated_hour_in_vtimezone",
+            "nextcloud.ics",
+            "Asia/Tokyo",
+            2019,
+            {"2019-10-04 Bare date start", "2019-10-27 09:30..11:30 Night of the clock change"}},
+        FeedCase{
+            "unknown_tzid_is_floating_and_reported_once",
+            "unknown_tzid.ics",
+            "America/Chicago",
+            2025,
+            {"2025-03-10 09:00..10:00 Custom zone one", "2025-03-11 09:00..10:00 Custom zone two"},
+            "Unknown time zone \"Customized Time Zone\""}),
+    [](const auto& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace orvela
