@@ -8,6 +8,7 @@
 #include "cli/detect_command.h"
 #include "cli/events_command.h"
 #include "cli/generate_command.h"
+#include "cli/sync_command.h"
 #include "core/utils/diagnostics.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     orvela::cli::add_detect_command(app);
     orvela::cli::add_config_command(app);
     orvela::cli::add_events_command(app);
+    orvela::cli::add_sync_command(app);
 
     try {
         app.parse(argc, argv);
