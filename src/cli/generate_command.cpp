@@ -9,7 +9,11 @@
 #include <sstream>
 
 #include "cli/cli_error.h"
+#include "cli/config_command.h"
+#include "cli/run_settings.h"
+#include "core/calendar/calendar_fetcher.h"
 #include "core/calendar/event_json.h"
+#include "core/config/stored_run_settings.h"
 #include "core/planner/enhanced_planner_generator.h"
 #include "core/utils/clock.h"
 #include "core/utils/color.h"
@@ -19,7 +23,10 @@ namespace orvela::cli {
 namespace {
 
 struct GenerateOptions {
+    std::string config_path;
     std::string day_map_path;
+    std::vector<std::string> calendars;
+    std::string timezone;
     std::string output;
     std::optional<int> year;
     int start_hour = 8;
@@ -31,23 +38,20 @@ struct GenerateOptions {
     bool no_todos = false;
     bool no_note_lines = false;
     std::vector<std::string> colors;
+    // Layout options given on the command line override the stored ones.
+    const CLI::Option* start_hour_option = nullptr;
+    const CLI::Option* end_hour_option = nullptr;
+    const CLI::Option* note_pages_option = nullptr;
 };
-
-int current_year() {
-    const auto now = std::chrono::system_clock::to_time_t(system_clock()->now());
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900;
-}
 
 DayMap read_day_map(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw CliError("cannot read the day map " + path);
+    if (!in)
+        throw CliError("cannot read the day map " + path);
     std::ostringstream text;
     text << in.rdbuf();
     try {
-        return day_map_from_json(nlohmann::ordered_json::parse(text.str()),
-                                 StartEndForm::typed);
+        return day_map_from_json(nlohmann::ordered_json::parse(text.str()), StartEndForm::typed);
     } catch (const nlohmann::json::exception& error) {
         throw CliError("the day map " + path + " is not valid JSON: " + error.what());
     } catch (const std::runtime_error& error) {
@@ -71,36 +75,72 @@ CalendarColors parse_colors(const std::vector<std::string>& values) {
     return colors;
 }
 
+PlannerSettings layout_settings(const GenerateOptions& options, const ConfigManager& config,
+                                int year) {
+    PlannerSettings settings = stored_planner_settings(config, year);
+    if (options.start_hour_option->count() > 0)
+        settings.start_hour = options.start_hour;
+    if (options.end_hour_option->count() > 0)
+        settings.end_hour = options.end_hour;
+    if (options.note_pages_option->count() > 0) {
+        settings.daily_note_pages = options.daily_note_pages;
+    }
+    if (options.week_starts_sunday)
+        settings.week_starts_sunday = true;
+    if (options.use_24hr_clock)
+        settings.use_24hr_clock = true;
+    if (options.full_width_events)
+        settings.full_width_events = true;
+    if (options.no_todos)
+        settings.show_todos = false;
+    settings.show_note_lines = !options.no_note_lines;
+    return settings;
+}
+
 void run(const GenerateOptions& options) {
-    PlannerSettings settings;
-    settings.year = options.year.value_or(current_year());
-    if (settings.year < 1 || settings.year > 9999) {
+    // The command line is checked before anything is loaded or written.
+    if (options.year && (*options.year < 1 || *options.year > 9999)) {
         throw CliError("the year must lie between 1 and 9999");
     }
-    settings.start_hour = options.start_hour;
-    settings.end_hour = options.end_hour;
-    settings.daily_note_pages = options.daily_note_pages;
-    settings.week_starts_sunday = options.week_starts_sunday;
-    settings.use_24hr_clock = options.use_24hr_clock;
-    settings.full_width_events = options.full_width_events;
-    settings.show_todos = !options.no_todos;
-    settings.show_note_lines = !options.no_note_lines;
+    const CalendarColors extra_colors = parse_colors(options.colors);
+    if (!options.day_map_path.empty() && !options.calendars.empty()) {
+        throw CliError("give either --day-map or --calendar, not both");
+    }
+    const std::unique_ptr<ConfigManager> config = open_config(options.config_path);
+    const int year = resolve_year(options.year, *config);
+    const PlannerSettings settings = layout_settings(options, *config, year);
 
-    const CalendarColors colors = parse_colors(options.colors);
-    DayMap day_map;
-    if (!options.day_map_path.empty()) day_map = read_day_map(options.day_map_path);
-
-    std::filesystem::path output = options.output.empty()
-                                       ? std::filesystem::path(std::to_string(settings.year) +
-                                                               " Daily Planner.pdf")
-                                       : std::filesystem::path(options.output);
+    const std::filesystem::path output =
+        options.output.empty() ? config->get_pdf_path(year) : std::filesystem::path(options.output);
     const std::filesystem::path folder =
         output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
-    if (!std::filesystem::is_directory(folder)) {
+    if (!options.output.empty() && !std::filesystem::is_directory(folder)) {
         throw CliError("the output folder " + folder.string() + " does not exist");
     }
+
+    DayMap day_map;
+    CalendarColors colors;
+    if (!options.day_map_path.empty()) {
+        day_map = read_day_map(options.day_map_path);
+        colors = stored_calendars(*config).colors;
+    } else {
+        RunCalendars calendars = resolve_calendars(options.calendars, *config);
+        colors = std::move(calendars.colors);
+        if (!calendars.sources.empty()) {
+            const std::string timezone = resolve_time_zone(options.timezone, *config, year);
+            day_map = CalendarFetcher().fetch_multiple_calendars(calendars.sources, timezone, year);
+        }
+    }
+    for (const auto& [source, color] : extra_colors)
+        colors[source] = color;
+
     EnhancedPlannerGenerator generator(settings);
     try {
+        // The configured folder is made when missing, as the window does; a folder given
+        // with --output must exist.
+        if (options.output.empty() && output.has_parent_path()) {
+            std::filesystem::create_directories(output.parent_path());
+        }
         generator.generate(output, &day_map, &colors);
     } catch (const std::exception& error) {
         throw CliError(std::string("could not write the planner: ") + error.what(), 1);
@@ -112,24 +152,33 @@ void run(const GenerateOptions& options) {
 
 void add_generate_command(CLI::App& app) {
     auto options = std::make_shared<GenerateOptions>();
-    CLI::App* command = app.add_subcommand(
-        "generate", "Write the planner PDF for one year from a day map (JSON).");
+    CLI::App* command =
+        app.add_subcommand("generate", "Write the planner PDF for one year from a day map (JSON).");
+    add_config_file_option(*command, options->config_path);
+    command->add_option("--calendar", options->calendars,
+                        "Calendar source: an https://, http:// or webcal:// feed or a file:// "
+                        "address, optionally followed by =#RRGGBB (repeatable, in order; "
+                        "default: the stored calendars)");
+    command->add_option("--timezone", options->timezone,
+                        "IANA time-zone name for the calendars (default: the stored zone, "
+                        "else this machine's)");
     command->add_option("--day-map", options->day_map_path,
                         "JSON object of day keys (YYYY-MM-DD), each a list of event records, "
                         "as `orvela-cli events` prints it");
-    command->add_option("--year", options->year, "Planner year, 1 to 9999 (default: this year)");
+    command->add_option("--year", options->year,
+                        "Planner year, 1 to 9999 (default: the stored year)");
     command->add_option("--output,-o", options->output,
-                        "PDF file to write (default: \"{year} Daily Planner.pdf\" here)");
-    command->add_option("--start-hour", options->start_hour, "First hour row of the day pages")
-        ->check(CLI::Range(0, 23))
-        ->capture_default_str();
-    command->add_option("--end-hour", options->end_hour, "Last hour row of the day pages")
-        ->check(CLI::Range(0, 23))
-        ->capture_default_str();
-    command->add_option("--daily-note-pages", options->daily_note_pages,
-                        "Note pages after each day page")
-        ->check(CLI::Range(0, 10))
-        ->capture_default_str();
+                        "PDF file to write (default: the stored folder and file name)");
+    options->start_hour_option =
+        command->add_option("--start-hour", options->start_hour, "First hour row of the day pages")
+            ->check(CLI::Range(0, 23));
+    options->end_hour_option =
+        command->add_option("--end-hour", options->end_hour, "Last hour row of the day pages")
+            ->check(CLI::Range(0, 23));
+    options->note_pages_option = command
+                                     ->add_option("--daily-note-pages", options->daily_note_pages,
+                                                  "Note pages after each day page")
+                                     ->check(CLI::Range(0, 10));
     command->add_flag("--week-starts-sunday", options->week_starts_sunday,
                       "Weeks run Sunday to Saturday (default: Monday, ISO week numbers)");
     command->add_flag("--use-24hr-clock", options->use_24hr_clock,

@@ -9,6 +9,7 @@
 
 #include "cli/cli_error.h"
 #include "cli/config_command.h"
+#include "cli/run_settings.h"
 #include "cli/tablet_options.h"
 #include "core/calendar/calendar_fetcher.h"
 #include "core/calendar/time_zone.h"
@@ -51,16 +52,6 @@ std::string read_password(const std::string& source) {
 std::string stored_text(const ConfigManager& config, const char* key) {
     const auto value = config.get(key);
     return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
-// The zone of this machine (the target of /etc/localtime), else the planner's default zone.
-std::string local_zone_name() {
-    std::error_code error;
-    const std::string target = std::filesystem::read_symlink("/etc/localtime", error).string();
-    const auto at = target.find("zoneinfo/");
-    if (!error && at != std::string::npos)
-        return target.substr(at + 9);
-    return std::string(DEFAULT_TIME_ZONE);
 }
 
 std::filesystem::path stored_sync_folder(const ConfigManager& config) {

@@ -42,6 +42,38 @@ TEST(CliGenerate, SundayWeeksAndNotePagesOfALeapYear) {
     EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 2263u);
 }
 
+TEST(CliGenerate, UsesTheStoredSettingsUnlessTheCommandLineOverridesThem) {
+    TempHome home;
+    const auto feed = home.path() / "one.ics";
+    testing::write_file(feed,
+                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+                        "SUMMARY:Stored\r\nDTSTART:20270105T090000Z\r\n"
+                        "DTEND:20270105T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    testing::write_file(home.path() / ".orvela" / "config.json",
+                        R"({"calendars": [{"url": "file://)" + feed.string() +
+                            R"(", "color": "#112233", "name": "One"}], "default_year": 2027,
+                            "week_starts_sunday": true, "daily_note_pages": 1,
+                            "timezone": "UTC", "sync_folder": ")" +
+                            (home.path() / "planners").string() +
+                            R"(", "pdf_filename": "Mine"})");
+    const auto stored = run_cli({"generate"});
+    ASSERT_EQ(stored.exit_code, 0) << stored.err;
+    const auto stored_path = home.path() / "planners" / "Mine.pdf";
+    EXPECT_EQ(stored.out, stored_path.string() + "\n");
+    QPDF stored_pdf;
+    stored_pdf.processFile(stored_path.c_str());
+    // 2027 with Sunday weeks and one note page a day: 13 + 53 + 365 * 2.
+    EXPECT_EQ(QPDFPageDocumentHelper(stored_pdf).getAllPages().size(), 796u);
+
+    const auto output = home.path() / "override.pdf";
+    const auto overridden =
+        run_cli({"generate", "--daily-note-pages", "0", "--output", output.string()});
+    ASSERT_EQ(overridden.exit_code, 0) << overridden.err;
+    QPDF pdf;
+    pdf.processFile(output.c_str());
+    EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 431u);
+}
+
 TEST(CliGenerate, BadInputGetsOneErrorLineAndWritesNothing) {
     TempHome home;
     const auto dir = home.path();
@@ -90,12 +122,13 @@ TEST(CliGenerate, BadInputGetsOneErrorLineAndWritesNothing) {
 TEST(CliGenerate, AFailedWriteLeavesTheEarlierPlannerWhole) {
     TempHome home;
     // The output path is an existing folder: the rename cannot replace it.
-    const auto output = home.path() / "planner.pdf";
+    const auto folder = home.path() / "out";
+    const auto output = folder / "planner.pdf";
     std::filesystem::create_directories(output / "keep");
     const auto result = run_cli({"generate", "--year", "2026", "--output", output.string()});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_TRUE(std::filesystem::is_directory(output / "keep"));
-    for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().filename(), "planner.pdf") << "left behind: " << entry.path();
     }
 }

@@ -58,11 +58,33 @@ TEST(EventsCommand, PrintsTheDayMapAsJsonAndDiagnosticsOnStandardError) {
     EXPECT_EQ(day_map["2025-07-04"][0]["all_day"], true);
 }
 
-TEST(EventsCommand, NoSourceIsAUsageError) {
+TEST(EventsCommand, WithoutCalendarOptionsUsesTheStoredCalendarsYearAndZone) {
+    testing::TempHome home;
+    const std::string feed = "file://" ORVELA_TEST_DATA_DIR "/calendar/google.ics";
+    testing::write_file(home.path() / ".orvela" / "config.json",
+                        R"({"calendars": [{"url": ")" + feed +
+                            R"(", "color": "#112233", "name": "G"}], "default_year": 2025,
+                            "timezone": "Europe/Berlin"})");
+    const CliRun run = run_cli(home, "events");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const auto day_map = nlohmann::ordered_json::parse(run.out);
+    ASSERT_TRUE(day_map.contains("2025-03-31"));
+    EXPECT_EQ(day_map["2025-03-31"][0]["start"], "2025-03-31T18:00:00+02:00");
+    EXPECT_EQ(day_map["2025-03-31"][0]["source_url"], feed);
+
+    // Options on the command line win for this run and are not stored.
+    const CliRun other = run_cli(home, "events --year 2025 --timezone UTC");
+    EXPECT_EQ(nlohmann::ordered_json::parse(other.out)["2025-03-31"][0]["start"],
+              "2025-03-31T16:00:00+00:00");
+    EXPECT_NE(testing::read_file(home.path() / ".orvela" / "config.json").find("Europe/Berlin"),
+              std::string::npos);
+}
+
+TEST(EventsCommand, NoCalendarsAnywhereGiveAnEmptyDayMap) {
     testing::TempHome home;
     const CliRun run = run_cli(home, "events --year 2025");
-    EXPECT_NE(run.exit_code, 0);
-    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(run.out), nlohmann::ordered_json::object());
 }
 
 struct SourcesCase {

@@ -1,0 +1,54 @@
+#include "cli/run_settings.h"
+
+#include <filesystem>
+
+#include "cli/calendar_sources.h"
+#include "cli/cli_error.h"
+#include "core/calendar/time_zone.h"
+#include "core/config/stored_run_settings.h"
+#include "core/utils/diagnostics.h"
+
+namespace orvela::cli {
+
+RunCalendars resolve_calendars(const std::vector<std::string>& values, ConfigManager& config) {
+    if (values.empty()) {
+        StoredCalendars stored = stored_calendars(config);
+        return {std::move(stored.sources), std::move(stored.colors)};
+    }
+    CalendarSources given = parse_calendar_sources(values);
+    return {std::move(given.sources), CalendarColors(given.colors.begin(), given.colors.end())};
+}
+
+int resolve_year(const std::optional<int>& value, const ConfigManager& config) {
+    const int year = value.value_or(stored_year(config));
+    if (year < 1 || year > 9999)
+        throw CliError("the year must lie between 1 and 9999");
+    return year;
+}
+
+std::string local_zone_name() {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink("/etc/localtime", error).string();
+    const auto at = target.find("zoneinfo/");
+    if (!error && at != std::string::npos)
+        return target.substr(at + 9);
+    return std::string(DEFAULT_TIME_ZONE);
+}
+
+std::string resolve_time_zone(const std::string& value, const ConfigManager& config, int year) {
+    const std::string zone =
+        !value.empty() ? value : stored_time_zone(config).value_or(local_zone_name());
+    if (!Zone::find_iana(zone)) {
+        diagnostic("Warning: Unknown time zone \"" + zone + "\"; using " +
+                   std::string(DEFAULT_TIME_ZONE));
+    }
+    if (!daylight_saving_rules_known(zone, year)) {
+        diagnostic(
+            "Warning: The time-zone database holds no daylight-saving rules after 2037; times "
+            "in " +
+            std::to_string(year) + " may be an hour off");
+    }
+    return zone;
+}
+
+}  // namespace orvela::cli

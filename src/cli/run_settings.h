@@ -1,0 +1,33 @@
+// What a run of `generate`, `events` or `sync` takes from the command line, falling back to
+// the stored settings: the calendars with their colours, the year and the time zone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config/config_manager.h"
+#include "core/planner/enhanced_planner_generator.h"
+
+namespace orvela::cli {
+
+struct RunCalendars {
+    std::vector<std::string> sources;
+    CalendarColors colors;
+};
+
+// The --calendar values (SOURCE or SOURCE=#RRGGBB) when any are given, else the stored
+// calendars with their colours.
+RunCalendars resolve_calendars(const std::vector<std::string>& values, ConfigManager& config);
+
+// --year when given (checked to lie in 1..9999), else the stored year.
+int resolve_year(const std::optional<int>& value, const ConfigManager& config);
+
+// --timezone when given, else the stored zone, else this machine's zone, else the default.
+// Warns (diagnostic lines) about an unknown zone and about years past the zone rules.
+std::string resolve_time_zone(const std::string& value, const ConfigManager& config, int year);
+
+// This machine's zone: the target of /etc/localtime, else the planner's default zone.
+std::string local_zone_name();
+
+}  // namespace orvela::cli
