@@ -12,7 +12,8 @@ namespace orvela::bench {
 
 Measurement measure_in_child(const std::function<void()>& work) {
     int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) return {};
+    if (::pipe(pipe_fds) != 0)
+        return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_fds[0]);
@@ -26,7 +27,8 @@ Measurement measure_in_child(const std::function<void()>& work) {
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (::write(pipe_fds[1], &seconds, sizeof seconds) != sizeof seconds) status = 1;
+        if (::write(pipe_fds[1], &seconds, sizeof seconds) != sizeof seconds)
+            status = 1;
         ::_exit(status);
     }
     ::close(pipe_fds[1]);

@@ -39,7 +39,8 @@ constexpr std::array<const char*, 16> TITLES = {
 DayMap make_busy_day_map(int year, int event_count) {
     std::mt19937 random(20260101u + static_cast<unsigned>(year));
     std::vector<SourceEvents> sources;
-    for (const char* source : SOURCES) sources.push_back({source, {}});
+    for (const char* source : SOURCES)
+        sources.push_back({source, {}});
     const int days = days_in_year(year);
     for (int i = 0; i < event_count; ++i) {
         const Date day = add_days(Date{year, 1, 1}, static_cast<long long>(random() % days));

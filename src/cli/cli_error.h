@@ -9,12 +9,12 @@ namespace orvela::cli {
 inline constexpr int EXIT_BAD_INPUT = 2;
 
 class CliError : public std::runtime_error {
-public:
+  public:
     explicit CliError(const std::string& message, int exit_code = EXIT_BAD_INPUT)
         : std::runtime_error(message), _exit_code(exit_code) {}
     int exit_code() const { return _exit_code; }
 
-private:
+  private:
     int _exit_code;
 };
 

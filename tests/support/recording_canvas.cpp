@@ -78,14 +78,16 @@ void RecordingCanvas::show_page() {
 std::vector<DrawOp> RecordingCanvas::of_kind(DrawOp::Kind kind, int on_page) const {
     std::vector<DrawOp> result;
     for (const DrawOp& op : ops) {
-        if (op.kind == kind && (on_page < 0 || op.page == on_page)) result.push_back(op);
+        if (op.kind == kind && (on_page < 0 || op.page == on_page))
+            result.push_back(op);
     }
     return result;
 }
 
 std::vector<std::string> RecordingCanvas::texts(int on_page) const {
     std::vector<std::string> result;
-    for (const DrawOp& op : of_kind(DrawOp::Kind::text, on_page)) result.push_back(op.text);
+    for (const DrawOp& op : of_kind(DrawOp::Kind::text, on_page))
+        result.push_back(op.text);
     return result;
 }
 

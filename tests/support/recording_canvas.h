@@ -12,20 +12,20 @@ namespace orvela::testing {
 struct DrawOp {
     enum class Kind { text, line, circle, rect, round_rect, link, bookmark, show_page };
     Kind kind;
-    int page = 0;                 // 0-based page index
+    int page = 0;                           // 0-based page index
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // text: (x, y); line/link: ends; rect: x, y, w, h
     double radius = 0;
     bool stroke = false, fill = false;
-    std::string text;             // text, link destination, bookmark name
-    std::string font;             // text: font in force
+    std::string text;  // text, link destination, bookmark name
+    std::string font;  // text: font in force
     double font_size = 0;
-    Color fill_color;             // state in force when the op was recorded
+    Color fill_color;  // state in force when the op was recorded
     Color stroke_color;
     double line_width = 1;
 };
 
 class RecordingCanvas final : public Canvas {
-public:
+  public:
     void set_font(std::string_view name, double size) override;
     void draw_string(double x, double y, std::string_view text) override;
     void set_fill_color(const Color& color) override { _fill = color; }
@@ -51,7 +51,7 @@ public:
     // Texts drawn on a page, in drawing order.
     std::vector<std::string> texts(int on_page) const;
 
-private:
+  private:
     DrawOp _base(DrawOp::Kind kind) const;
     std::string _font = "Helvetica";
     double _font_size = 12;

@@ -12,7 +12,8 @@ TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvela-test-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(buffer.data()))
+        throw std::runtime_error("mkdtemp failed");
     _path = buffer.data();
 }
 

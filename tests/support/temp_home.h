@@ -8,27 +8,27 @@ namespace orvela::testing {
 
 // A fresh temporary folder, removed with everything in it when the object goes.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return _path; }
 
-private:
+  private:
     std::filesystem::path _path;
 };
 
 // Points HOME at a temporary folder for the object's lifetime.
 class TempHome {
-public:
+  public:
     TempHome();
     ~TempHome();
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
     const std::filesystem::path& path() const { return _dir.path(); }
 
-private:
+  private:
     TempDir _dir;
     std::string _previous;
     bool _had_previous = false;

@@ -21,8 +21,7 @@ Date week_start_on_or_before(const Date& date, bool week_starts_sunday) {
 
 }  // namespace
 
-EnhancedPlannerGenerator::EnhancedPlannerGenerator(PlannerSettings settings)
-    : _settings(settings) {
+EnhancedPlannerGenerator::EnhancedPlannerGenerator(PlannerSettings settings) : _settings(settings) {
     if (_settings.year < 1 || _settings.year > 9999) {
         throw std::invalid_argument("The planner year must lie between 1 and 9999.");
     }
@@ -47,13 +46,15 @@ void EnhancedPlannerGenerator::render(Canvas& canvas, const DayMap* day_map,
                                       const CalendarColors* calendar_colors) {
     if (day_map && !day_map->empty()) {
         _day_map = _split_multi_day_events(*day_map);
-        if (_settings.end_hour < _settings.start_hour) _collect_overnight_events(*day_map);
+        if (_settings.end_hour < _settings.start_hour)
+            _collect_overnight_events(*day_map);
     }
     _calendar_colors = calendar_colors ? *calendar_colors : CalendarColors{};
     register_fonts();
 
     _generate_year_view(canvas);
-    for (int month = 1; month <= 12; ++month) _generate_month_view(canvas, month);
+    for (int month = 1; month <= 12; ++month)
+        _generate_month_view(canvas, month);
     _generate_week_views(canvas);
     for (int month = 1; month <= 12; ++month) {
         for (int day = 1; day <= days_in_month(_settings.year, month); ++day) {
@@ -78,7 +79,8 @@ int EnhancedPlannerGenerator::_get_week_number_for_date(const Date& date) const 
 
 int EnhancedPlannerGenerator::_get_total_weeks_in_year() const {
     const Date last{_settings.year, 12, 31};
-    if (_settings.week_starts_sunday) return _get_week_number_for_date(last);
+    if (_settings.week_starts_sunday)
+        return _get_week_number_for_date(last);
     return iso_week_number(last) == 53 ? 53 : 52;
 }
 
@@ -90,8 +92,7 @@ int EnhancedPlannerGenerator::_get_daily_page_number(const Date& date) const {
 std::vector<Date> EnhancedPlannerGenerator::week_starts() const {
     std::vector<Date> starts;
     const Date last{_settings.year, 12, 31};
-    for (Date s = week_start_on_or_before(Date{_settings.year, 1, 1},
-                                          _settings.week_starts_sunday);
+    for (Date s = week_start_on_or_before(Date{_settings.year, 1, 1}, _settings.week_starts_sunday);
          s <= last; s = add_days(s, 7)) {
         starts.push_back(s);
     }
@@ -105,11 +106,13 @@ Date EnhancedPlannerGenerator::week_start_for(const Date& date) const {
 std::string EnhancedPlannerGenerator::week_destination(const Date& week_start) const {
     const int number = _get_week_number_for_date(week_start);
     std::string name = "week" + std::to_string(number);
-    if (_settings.week_starts_sunday) return name;
+    if (_settings.week_starts_sunday)
+        return name;
     // ISO weeks belong to the year of their Thursday. Only the first and the last page can
     // belong to another ISO year; such a page is renamed when another page shares its number.
     const int iso_year = add_days(week_start, 3).year;
-    if (iso_year == _settings.year) return name;
+    if (iso_year == _settings.year)
+        return name;
     for (const Date& other : week_starts()) {
         if (other != week_start && _get_week_number_for_date(other) == number) {
             return name + "-" + std::to_string(iso_year);
@@ -159,13 +162,16 @@ std::string EnhancedPlannerGenerator::_format_hour_label(int hour) const {
 }
 
 std::string EnhancedPlannerGenerator::_format_event_time(std::string_view time) const {
-    if (_settings.use_24hr_clock) return std::string(time);
+    if (_settings.use_24hr_clock)
+        return std::string(time);
     const size_t colon = time.find(':');
     const auto read = [](std::string_view digits, int& value) {
-        if (digits.empty() || digits.size() > 2) return false;
+        if (digits.empty() || digits.size() > 2)
+            return false;
         value = 0;
         for (char c : digits) {
-            if (c < '0' || c > '9') return false;
+            if (c < '0' || c > '9')
+                return false;
             value = value * 10 + (c - '0');
         }
         return true;
@@ -179,8 +185,10 @@ std::string EnhancedPlannerGenerator::_format_event_time(std::string_view time) 
     std::snprintf(buffer, sizeof buffer, "%02d:%02d%s", hour % 12 == 0 ? 12 : hour % 12, minute,
                   hour < 12 ? "am" : "pm");
     std::string text = buffer;
-    if (const size_t whole = text.find(":00"); whole != std::string::npos) text.erase(whole, 3);
-    if (!text.empty() && text.front() == '0') text.erase(0, 1);
+    if (const size_t whole = text.find(":00"); whole != std::string::npos)
+        text.erase(whole, 3);
+    if (!text.empty() && text.front() == '0')
+        text.erase(0, 1);
     return text;
 }
 

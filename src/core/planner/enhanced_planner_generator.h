@@ -125,7 +125,7 @@ class EnhancedPlannerGenerator {
     void _collect_overnight_events(const DayMap& day_map);
     // ---- end of daily page block ----
 
-private:
+  private:
     PlannerSettings _settings;
     DayMap _day_map;
     CalendarColors _calendar_colors;

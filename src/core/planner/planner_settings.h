@@ -5,8 +5,8 @@ namespace orvela {
 
 struct PlannerSettings {
     int year = 2025;
-    int start_hour = 6;   // first hour row of the daily page, 0..23
-    int end_hour = 17;    // last hour row of the daily page, 0..23
+    int start_hour = 6;  // first hour row of the daily page, 0..23
+    int end_hour = 17;   // last hour row of the daily page, 0..23
     bool show_todos = true;
     bool week_starts_sunday = false;
     bool use_24hr_clock = false;

@@ -29,12 +29,14 @@ std::filesystem::path temporary_path_beside(const std::filesystem::path& target)
 void write_file_atomically(const std::filesystem::path& target, std::string_view data) {
     const std::filesystem::path temporary = temporary_path_beside(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error(describe_errno("Cannot create", temporary));
+    if (fd < 0)
+        throw std::runtime_error(describe_errno("Cannot create", temporary));
     size_t written = 0;
     while (written < data.size()) {
         const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             const std::string message = describe_errno("Cannot write", temporary);
             ::close(fd);
             ::unlink(temporary.c_str());

@@ -7,13 +7,13 @@
 namespace orvela {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::chrono::system_clock::time_point now() const = 0;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     std::chrono::system_clock::time_point now() const override {
         return std::chrono::system_clock::now();
     }
@@ -21,13 +21,13 @@ public:
 
 // A clock that stands still until a test moves it.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(std::chrono::system_clock::time_point start) : _now(start) {}
     std::chrono::system_clock::time_point now() const override { return _now; }
     void set(std::chrono::system_clock::time_point value) { _now = value; }
     void advance(std::chrono::system_clock::duration by) { _now += by; }
 
-private:
+  private:
     std::chrono::system_clock::time_point _now;
 };
 

@@ -7,10 +7,12 @@ namespace orvela {
 namespace {
 
 bool digits(std::string_view text, size_t pos, size_t count, int& value) {
-    if (pos + count > text.size()) return false;
+    if (pos + count > text.size())
+        return false;
     value = 0;
     for (size_t i = pos; i < pos + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
+        if (text[i] < '0' || text[i] > '9')
+            return false;
         value = value * 10 + (text[i] - '0');
     }
     return true;
@@ -77,11 +79,15 @@ std::optional<DateTime> parse_iso_date_time(std::string_view text) {
     size_t pos = 19;
     if (pos < text.size() && text[pos] == '.') {
         ++pos;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+            ++pos;
     }
-    if (pos == text.size()) return result;
-    if (text[pos] == 'Z' && pos + 1 == text.size()) return result;
-    if (text[pos] != '+' && text[pos] != '-') return std::nullopt;
+    if (pos == text.size())
+        return result;
+    if (text[pos] == 'Z' && pos + 1 == text.size())
+        return result;
+    if (text[pos] != '+' && text[pos] != '-')
+        return std::nullopt;
     const int sign = text[pos] == '-' ? -1 : 1;
     int hours = 0, minutes = 0;
     if (!digits(text, pos + 1, 2, hours) || pos + 3 >= text.size() || text[pos + 3] != ':' ||

@@ -21,7 +21,8 @@ constexpr std::array<std::string_view, 7> SHORT_SUNDAY = {"S", "M", "T", "W", "T
 
 bool read_digits(std::string_view text, int& value) {
     for (char c : text) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
     }
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && ptr == text.data() + text.size();
@@ -29,15 +30,20 @@ bool read_digits(std::string_view text, int& value) {
 
 }  // namespace
 
-bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool is_leap_year(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int days_in_month(int year, int month) {
     static constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && is_leap_year(year)) return 29;
+    if (month == 2 && is_leap_year(year))
+        return 29;
     return DAYS[month - 1];
 }
 
-int days_in_year(int year) { return is_leap_year(year) ? 366 : 365; }
+int days_in_year(int year) {
+    return is_leap_year(year) ? 366 : 365;
+}
 
 bool is_valid_date(int year, int month, int day) {
     return month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(year, month);
@@ -110,7 +116,9 @@ const std::array<std::string_view, 7>& get_weekday_headers_short(bool week_start
     return week_starts_sunday ? SHORT_SUNDAY : SHORT_MONDAY;
 }
 
-std::string_view format_month_name(int month) { return MONTH_NAMES.at(static_cast<size_t>(month - 1)); }
+std::string_view format_month_name(int month) {
+    return MONTH_NAMES.at(static_cast<size_t>(month - 1));
+}
 
 std::string_view abbreviated_month_name(int month) {
     return MONTH_ABBREVIATIONS.at(static_cast<size_t>(month - 1));
@@ -127,7 +135,8 @@ std::string format_date_for_page_name(const Date& date) {
 }
 
 std::optional<Date> parse_iso_date(std::string_view text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
     int year = 0, month = 0, day = 0;
     if (!read_digits(text.substr(0, 4), year) || !read_digits(text.substr(5, 2), month) ||
         !read_digits(text.substr(8, 2), day) || !is_valid_date(year, month, day)) {

@@ -31,7 +31,9 @@ DiagnosticSink exchange_sink(DiagnosticSink sink) {
 
 }  // namespace
 
-void set_diagnostic_sink(DiagnosticSink sink) { exchange_sink(std::move(sink)); }
+void set_diagnostic_sink(DiagnosticSink sink) {
+    exchange_sink(std::move(sink));
+}
 
 void diagnostic(std::string_view line) {
     std::lock_guard lock(sink_mutex());
@@ -49,6 +51,8 @@ void diagnostic(std::string_view line) {
 ScopedDiagnosticSink::ScopedDiagnosticSink(DiagnosticSink sink)
     : _previous(exchange_sink(std::move(sink))) {}
 
-ScopedDiagnosticSink::~ScopedDiagnosticSink() { exchange_sink(std::move(_previous)); }
+ScopedDiagnosticSink::~ScopedDiagnosticSink() {
+    exchange_sink(std::move(_previous));
+}
 
 }  // namespace orvela

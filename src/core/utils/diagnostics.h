@@ -17,13 +17,13 @@ void diagnostic(std::string_view line);
 
 // Sends diagnostics to `sink` for the lifetime of the object (tests, scoped captures).
 class ScopedDiagnosticSink {
-public:
+  public:
     explicit ScopedDiagnosticSink(DiagnosticSink sink);
     ~ScopedDiagnosticSink();
     ScopedDiagnosticSink(const ScopedDiagnosticSink&) = delete;
     ScopedDiagnosticSink& operator=(const ScopedDiagnosticSink&) = delete;
 
-private:
+  private:
     DiagnosticSink _previous;
 };
 

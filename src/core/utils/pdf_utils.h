@@ -14,7 +14,7 @@ inline constexpr double REMARKABLE_WIDTH = 954.0 * 72.0 / 264.0;
 inline constexpr double REMARKABLE_HEIGHT = 1696.0 * 72.0 / 264.0;
 
 class Canvas {
-public:
+  public:
     virtual ~Canvas() = default;
 
     // Font by registered name ("NotoSansCJKtc", "Helvetica-Bold", ...) and size in points.
@@ -26,8 +26,7 @@ public:
     virtual void set_line_width(double width) = 0;
     virtual void line(double x1, double y1, double x2, double y2) = 0;
     virtual void circle(double cx, double cy, double radius, bool stroke, bool fill) = 0;
-    virtual void rect(double x, double y, double width, double height, bool stroke,
-                      bool fill) = 0;
+    virtual void rect(double x, double y, double width, double height, bool stroke, bool fill) = 0;
     virtual void round_rect(double x, double y, double width, double height, double radius,
                             bool stroke, bool fill) = 0;
     // Names the page being drawn; the destination shows the whole page.

@@ -45,7 +45,8 @@ char32_t next_code_point(std::string_view text, size_t& pos) {
 std::u32string utf8_to_code_points(std::string_view text) {
     std::u32string result;
     result.reserve(text.size());
-    for (size_t pos = 0; pos < text.size();) result.push_back(next_code_point(text, pos));
+    for (size_t pos = 0; pos < text.size();)
+        result.push_back(next_code_point(text, pos));
     return result;
 }
 
@@ -70,7 +71,8 @@ void append_utf8(std::string& out, char32_t cp) {
 std::string code_points_to_utf8(std::u32string_view code_points) {
     std::string out;
     out.reserve(code_points.size());
-    for (char32_t cp : code_points) append_utf8(out, cp);
+    for (char32_t cp : code_points)
+        append_utf8(out, cp);
     return out;
 }
 

@@ -21,9 +21,9 @@ const std::string SAMPLE = std::string(ORVELA_SOURCE_DIR) + "/samples/sample-day
 TEST(CliGenerate, WritesTheWholePlannerFromTheSample) {
     TempHome home;
     const auto output = home.path() / "planner.pdf";
-    const auto result = run_cli({"generate", "--day-map", SAMPLE, "--year", "2026", "--output",
-                                 output.string(), "--color",
-                                 "https://calendar.example.com/work.ics=#1F77B4"});
+    const auto result =
+        run_cli({"generate", "--day-map", SAMPLE, "--year", "2026", "--output", output.string(),
+                 "--color", "https://calendar.example.com/work.ics=#1F77B4"});
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, output.string() + "\n");
     QPDF pdf;
@@ -54,8 +54,7 @@ TEST(CliGenerate, UsesTheStoredSettingsUnlessTheCommandLineOverridesThem) {
                             R"(", "color": "#112233", "name": "One"}], "default_year": 2027,
                             "week_starts_sunday": true, "daily_note_pages": 1,
                             "timezone": "UTC", "sync_folder": ")" +
-                            (home.path() / "planners").string() +
-                            R"(", "pdf_filename": "Mine"})");
+                            (home.path() / "planners").string() + R"(", "pdf_filename": "Mine"})");
     const auto stored = run_cli({"generate"});
     ASSERT_EQ(stored.exit_code, 0) << stored.err;
     const auto stored_path = home.path() / "planners" / "Mine.pdf";
@@ -80,8 +79,8 @@ TEST(CliGenerate, BadInputGetsOneErrorLineAndWritesNothing) {
     testing::write_file(dir / "broken.json", "{\"2026-01-01\": [");
     testing::write_file(dir / "list.json", "[1, 2]");
     std::filesystem::create_directories(dir / "locked");
-    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const auto out = (dir / "out.pdf").string();
     struct Case {
         const char* name;

@@ -29,7 +29,8 @@ EventPtr timed(const std::string& title, Date day, const std::string& start_time
 
 std::vector<std::string> titles(const EventList& events) {
     std::vector<std::string> result;
-    for (const auto& event : events) result.push_back(event->text_or("title", ""));
+    for (const auto& event : events)
+        result.push_back(event->text_or("title", ""));
     return result;
 }
 
@@ -40,13 +41,16 @@ TEST(EventDates, WhichDaysListAnEvent) {
         std::vector<Date> dates;
     };
     const std::vector<Case> cases = {
-        {"multi_day_all_day", all_day("a", {2025, 3, 10}, {2025, 3, 11}),
+        {"multi_day_all_day",
+         all_day("a", {2025, 3, 10}, {2025, 3, 11}),
          {{2025, 3, 10}, {2025, 3, 11}}},
         {"one_day_all_day", all_day("a", {2025, 3, 10}, {2025, 3, 10}), {{2025, 3, 10}}},
-        {"timed_over_midnight", timed("t", {2025, 3, 10}, "23:00", Date{2025, 3, 11}),
+        {"timed_over_midnight",
+         timed("t", {2025, 3, 10}, "23:00", Date{2025, 3, 11}),
          {{2025, 3, 10}}},
         {"end_before_start", all_day("a", {2025, 3, 10}, {2025, 3, 8}), {}},
-        {"crosses_new_year", all_day("a", {2025, 12, 31}, {2026, 1, 1}),
+        {"crosses_new_year",
+         all_day("a", {2025, 12, 31}, {2026, 1, 1}),
          {{2025, 12, 31}, {2026, 1, 1}}},
     };
     for (const auto& c : cases) {
@@ -74,8 +78,9 @@ TEST(DayMap, KeepsAnExistingSource) {
 TEST(DayMap, OrdersAllDayFirstThenByTimeKeepingSourceOrderOnTies) {
     const Date day{2025, 3, 10};
     const DayMap map = build_day_map({
-        {"first", {timed("0930", day, "09:30"), timed("0800", day, "08:00"),
-                   timed("1400-first", day, "14:00")}},
+        {"first",
+         {timed("0930", day, "09:30"), timed("0800", day, "08:00"),
+          timed("1400-first", day, "14:00")}},
         {"second", {all_day("all-day", day, day), timed("1400-second", day, "14:00")}},
     });
     EXPECT_EQ(titles(map.at("2025-03-10")),
@@ -87,10 +92,9 @@ TEST(DayMap, RecordsWithoutFlagOrTimeCountAsTimedAtMidnight) {
     auto bare = std::make_shared<Event>();
     bare->set("title", "bare");
     bare->set("start_date", day);
-    const DayMap map = build_day_map({{"s", {timed("0100", day, "01:00"), bare,
-                                             all_day("all-day", day, day)}}});
-    EXPECT_EQ(titles(map.at("2025-03-10")),
-              (std::vector<std::string>{"all-day", "bare", "0100"}));
+    const DayMap map =
+        build_day_map({{"s", {timed("0100", day, "01:00"), bare, all_day("all-day", day, day)}}});
+    EXPECT_EQ(titles(map.at("2025-03-10")), (std::vector<std::string>{"all-day", "bare", "0100"}));
 }
 
 TEST(DayMap, EmptySourcesGiveAnEmptyMap) {

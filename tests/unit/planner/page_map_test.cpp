@@ -72,8 +72,7 @@ TEST(PageMap, PageCountsAndDailyNames) {
         const EnhancedPlannerGenerator generator(settings_for(c.year, c.sunday, c.notes));
         const int first_day_page = 13 + static_cast<int>(generator.week_starts().size());
         EXPECT_EQ(planner->page_names[static_cast<size_t>(first_day_page)], c.first_day_name);
-        EXPECT_EQ(planner->page_of_name.at(c.last_day_name),
-                  c.pages - 1 - c.notes);
+        EXPECT_EQ(planner->page_of_name.at(c.last_day_name), c.pages - 1 - c.notes);
         // Note pages follow each day page and bear no name.
         for (int n = 1; n <= c.notes; ++n) {
             EXPECT_EQ(planner->page_names[static_cast<size_t>(first_day_page + n)], "");
@@ -108,9 +107,9 @@ TEST(PageMap, WeekPageNamesInPageOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto planner = render(settings_for(c.year, c.sunday));
-        std::vector<std::string> names(planner->page_names.begin() + 13,
-                                       planner->page_names.begin() + 13 +
-                                           static_cast<long>(c.pages));
+        std::vector<std::string> names(
+            planner->page_names.begin() + 13,
+            planner->page_names.begin() + 13 + static_cast<long>(c.pages));
         EXPECT_EQ(names.size(), c.pages);
         EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), c.first_names);
         EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), c.last_names);
@@ -128,7 +127,8 @@ TEST(PageMap, EveryLinkFindsItsPageAndWeekCirclesOpenTheDaysWeek) {
             for (const DrawOp& link : planner->canvas.of_kind(DrawOp::Kind::link)) {
                 ASSERT_TRUE(planner->page_of_name.count(link.text)) << link.text;
                 const int first_day_page = 13 + static_cast<int>(starts.size());
-                if (link.text.rfind("week", 0) != 0 || link.page < first_day_page) continue;
+                if (link.text.rfind("week", 0) != 0 || link.page < first_day_page)
+                    continue;
                 // A link to a week page from a daily or note page: the target week holds the day.
                 const int week_index = planner->page_of_name.at(link.text) - 13;
                 const int day_index = (link.page - first_day_page) / 2;

@@ -16,7 +16,7 @@ TEST(PlannerText, HourLabels) {
     const EnhancedPlannerGenerator twelve(clock_settings(false));
     const EnhancedPlannerGenerator twenty_four(clock_settings(true));
     const std::vector<std::tuple<int, const char*, const char*>> cases = {
-        {0, "12 AM", "00:00"}, {6, "6 AM", "06:00"},  {11, "11 AM", "11:00"},
+        {0, "12 AM", "00:00"},  {6, "6 AM", "06:00"},  {11, "11 AM", "11:00"},
         {12, "12 PM", "12:00"}, {17, "5 PM", "17:00"}, {23, "11 PM", "23:00"},
     };
     for (const auto& [hour, twelve_text, twenty_four_text] : cases) {
@@ -28,9 +28,10 @@ TEST(PlannerText, HourLabels) {
 TEST(PlannerText, EventTimes) {
     const EnhancedPlannerGenerator twelve(clock_settings(false));
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"09:00", "9am"},   {"09:30", "9:30am"}, {"00:00", "12am"},     {"00:15", "12:15am"},
-        {"12:00", "12pm"},  {"13:05", "1:05pm"}, {"23:59", "11:59pm"},  {"24:00", "24:00"},
-        {"", ""},           {"9:5", "9:05am"},   {"10:00", "10am"},     {"ab:cd", "ab:cd"},
+        {"09:00", "9am"},         {"09:30", "9:30am"}, {"00:00", "12am"},
+        {"00:15", "12:15am"},     {"12:00", "12pm"},   {"13:05", "1:05pm"},
+        {"23:59", "11:59pm"},     {"24:00", "24:00"},  {"", ""},
+        {"9:5", "9:05am"},        {"10:00", "10am"},   {"ab:cd", "ab:cd"},
         {"09:00:00", "09:00:00"},
     };
     for (const auto& [input, expected] : cases) {
@@ -114,7 +115,8 @@ TEST(MultiDaySplit, SegmentsClampToTheDayPageHours) {
     EXPECT_EQ(input.at("2026-03-03")[0].get(), long_event.get());
     EXPECT_EQ(long_event->text_or("end_time", ""), "02:00");
     for (const auto& [key, events] : output) {
-        for (const auto& event : events) EXPECT_NE(event.get(), long_event.get());
+        for (const auto& event : events)
+            EXPECT_NE(event.get(), long_event.get());
     }
 }
 
@@ -163,8 +165,8 @@ TEST(MultiDaySplit, SegmentsLandBehindWhatTheirDayAlreadyHolds) {
     const Date d1{2026, 5, 1}, d2{2026, 5, 2};
     const EventPtr overnight = timed_event("overnight", at(d1, 22), at(d2, 3));
     const EventPtr morning = timed_event("morning", at(d2, 1), at(d2, 2));
-    const DayMap output = generator._split_multi_day_events(
-        {{"2026-05-01", {overnight}}, {"2026-05-02", {morning}}});
+    const DayMap output =
+        generator._split_multi_day_events({{"2026-05-01", {overnight}}, {"2026-05-02", {morning}}});
     const EventList& second = output.at("2026-05-02");
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(second[0]->text_or("title", ""), "overnight");
