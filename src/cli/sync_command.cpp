@@ -61,16 +61,12 @@ std::filesystem::path stored_sync_folder(const ConfigManager& config) {
 
 void run(const SyncOptions& options) {
     const std::unique_ptr<ConfigManager> config = open_config(options.config_path);
-    const int year = options.year.value_or(stored_year(*config));
-    if (year < 1 || year > 9999)
-        throw CliError("the year must lie between 1 and 9999");
+    const int year = resolve_year(options.year, *config);
     const StoredCalendars calendars = stored_calendars(*config);
     if (calendars.sources.empty()) {
         throw CliError("Please add at least one calendar (orvela-cli config set calendars ...)");
     }
-    const std::string timezone = !options.timezone.empty()
-                                     ? options.timezone
-                                     : stored_time_zone(*config).value_or(local_zone_name());
+    const std::string timezone = resolve_time_zone(options.timezone, *config, year);
     std::string password;
     if (!options.password_file.empty()) {
         password = read_password(options.password_file);
