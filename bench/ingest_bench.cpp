@@ -2,7 +2,8 @@
 //  1. a 30 MB feed of 100,000 simple events, and
 //  2. 1,000 open-ended daily masters started years before the planner year.
 // Each case runs in its own child process so that its peak memory (ru_maxrss) is its own.
-// Usage: ingest_bench
+// Usage: ingest_bench [--case simple|masters]
+//   --case runs one case in this process (for a profiler), without forking.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/calendar/calendar_fetcher.h"
 #include "core/calendar/feed_reader.h"
@@ -112,7 +114,19 @@ void in_child(const char* name, const std::function<std::string()>& make_feed) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--case") {
+        const std::string_view which = argv[2];
+        if (which == "simple") {
+            run_case("100,000 simple events", simple_events_feed());
+        } else if (which == "masters") {
+            run_case("1,000 open daily masters", open_daily_masters_feed());
+        } else {
+            std::fprintf(stderr, "ingest_bench: unknown case (simple, masters)\n");
+            return 2;
+        }
+        return 0;
+    }
     in_child("100,000 simple events", simple_events_feed);
     in_child("1,000 open daily masters", open_daily_masters_feed);
     return 0;
