@@ -1,45 +1,42 @@
 #include "core/pdf/flate_compressor.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace orvela {
 
+namespace {
+
+// libdeflate's default level: at about the speed of zlib's fastest level it makes page
+// contents a sixth smaller.
+constexpr int COMPRESSION_LEVEL = 6;
+
+}  // namespace
+
 struct FlateCompressor::State {
-    z_stream stream{};
+    libdeflate_compressor* compressor = nullptr;
 };
 
 FlateCompressor::FlateCompressor() : _state(std::make_unique<State>()) {
-    // Page contents are a few kilobytes each: a small hash table compresses them as well as
-    // the default one and is much cheaper to clear for every stream. They repeat long runs of
-    // the same text (shapes of one size, grid lines), which the fastest level finds as well:
-    // a planner grows by about a sixth and deflate takes about half the instructions.
-    constexpr int WINDOW_BITS = 15;
-    constexpr int MEMORY_LEVEL = 5;
-    if (deflateInit2(&_state->stream, Z_BEST_SPEED, Z_DEFLATED, WINDOW_BITS, MEMORY_LEVEL,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
-        throw std::runtime_error("Cannot start zlib compression");
-    }
+    _state->compressor = libdeflate_alloc_compressor(COMPRESSION_LEVEL);
+    if (!_state->compressor)
+        throw std::runtime_error("Cannot start Flate compression");
 }
 
 FlateCompressor::~FlateCompressor() {
-    deflateEnd(&_state->stream);
+    libdeflate_free_compressor(_state->compressor);
 }
 
 std::string FlateCompressor::compress(std::string_view data) {
-    z_stream& z = _state->stream;
-    if (deflateReset(&z) != Z_OK)
-        throw std::runtime_error("zlib compression failed");
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
-        throw std::runtime_error("zlib compression failed");
-    out.resize(z.total_out);
-    return out;
+    const size_t bound = libdeflate_zlib_compress_bound(_state->compressor, data.size());
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bound);
+    const size_t size =
+        libdeflate_zlib_compress(_state->compressor, data.data(), data.size(), buffer.get(), bound);
+    if (size == 0)
+        throw std::runtime_error("Flate compression failed");
+    return std::string(buffer.get(), size);
 }
 
 }  // namespace orvela

@@ -1,5 +1,5 @@
-// Flate (zlib) compression of PDF stream data. One compressor serves many streams, so the
-// zlib state is set up once per document rather than once per stream.
+// Flate compression (zlib format) of PDF stream data, with libdeflate. One compressor serves
+// many streams, so its state is set up once rather than once per stream.
 #pragma once
 
 #include <memory>
@@ -15,7 +15,7 @@ class FlateCompressor {
     FlateCompressor(const FlateCompressor&) = delete;
     FlateCompressor& operator=(const FlateCompressor&) = delete;
 
-    // The zlib stream of `data`. Throws std::runtime_error if zlib fails.
+    // The zlib stream of `data`. Throws std::runtime_error if compression fails.
     std::string compress(std::string_view data);
 
   private:

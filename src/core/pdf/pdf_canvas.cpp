@@ -1,8 +1,6 @@
 #include "core/pdf/pdf_canvas.h"
 
-#include <zlib.h>
 #include <qpdf/Buffer.hh>
-#include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -18,11 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/pdf/content_buffer.h"
 #include "core/pdf/flate_compressor.h"
 #include "core/pdf/font_face.h"
 #include "core/pdf/standard_font_metrics.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/fonts.h"
+#include "core/utils/serial_worker.h"
 #include "core/utils/utf8.h"
 
 namespace orvela {
@@ -36,31 +36,31 @@ constexpr double KAPPA = 0.5522847498307936;
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 // A number in a content stream: at most three decimals, no trailing zeros, never an exponent,
-// whatever the C library locale says. Rounds half away from zero, as llround does. Built in a
-// local buffer and appended once: this runs for every coordinate of every page.
-void append_number(std::string& out, double value) {
+// whatever the C library locale says. Rounds half away from zero, as llround does. Writes at
+// most NUMBER_SIZE characters from `p` and returns their end: this runs for every coordinate
+// of every page.
+constexpr size_t NUMBER_SIZE = 32;
+
+char* format_number(char* p, double value) {
+    char* const limit = p + NUMBER_SIZE;
     if (!std::isfinite(value)) {
-        out.push_back('0');
-        return;
+        *p++ = '0';
+        return p;
     }
-    char buffer[32];
-    char* p = buffer;
     double magnitude = std::abs(value) * 1000.0;
     if (magnitude >= 9e15) {
         // Far beyond any page: whole units are exact enough.
         magnitude = std::round(std::abs(value));
         if (value < 0)
             *p++ = '-';
-        p = std::to_chars(p, buffer + sizeof buffer, magnitude, std::chars_format::fixed, 0).ptr;
-        out.append(buffer, p);
-        return;
+        return std::to_chars(p, limit, magnitude, std::chars_format::fixed, 0).ptr;
     }
     auto scaled = static_cast<unsigned long long>(magnitude);
     if (magnitude - static_cast<double>(scaled) >= 0.5)
         ++scaled;
     if (value < 0 && scaled != 0)
         *p++ = '-';
-    p = std::to_chars(p, buffer + sizeof buffer, scaled / 1000).ptr;
+    p = std::to_chars(p, limit, scaled / 1000).ptr;
     unsigned fraction = static_cast<unsigned>(scaled % 1000);
     if (fraction != 0) {
         *p++ = '.';
@@ -69,7 +69,16 @@ void append_number(std::string& out, double value) {
             fraction %= divisor;
         }
     }
-    out.append(buffer, p);
+    return p;
+}
+
+void append_number(ContentBuffer& out, double value) {
+    out.commit(format_number(out.room(NUMBER_SIZE), value));
+}
+
+void append_number(std::string& out, double value) {
+    char buffer[NUMBER_SIZE];
+    out.append(buffer, format_number(buffer, value));
 }
 
 // A number as an object, written with as many digits as it takes to read back the same double.
@@ -90,14 +99,16 @@ Object width_number(double value) {
 }
 
 // "x y " with the numbers in short form.
-void append_point(std::string& out, double x, double y) {
+template <typename Out>
+void append_point(Out& out, double x, double y) {
     append_number(out, x);
     out.push_back(' ');
     append_number(out, y);
     out.push_back(' ');
 }
 
-void append_hex4(std::string& out, unsigned value) {
+template <typename Out>
+void append_hex4(Out& out, unsigned value) {
     out.push_back(HEX_DIGITS[(value >> 12) & 0xF]);
     out.push_back(HEX_DIGITS[(value >> 8) & 0xF]);
     out.push_back(HEX_DIGITS[(value >> 4) & 0xF]);
@@ -105,7 +116,8 @@ void append_hex4(std::string& out, unsigned value) {
 }
 
 // A character as UTF-16BE hex digits: one unit in the BMP, a surrogate pair beyond it.
-void append_utf16_hex(std::string& out, char32_t code_point) {
+template <typename Out>
+void append_utf16_hex(Out& out, char32_t code_point) {
     if (code_point < 0x10000) {
         append_hex4(out, code_point);
     } else {
@@ -115,7 +127,7 @@ void append_utf16_hex(std::string& out, char32_t code_point) {
     }
 }
 
-void append_color(std::string& out, const Color& color, bool stroke) {
+void append_color(ContentBuffer& out, const Color& color, bool stroke) {
     if (color.r == color.g && color.g == color.b) {
         append_number(out, color.r / 255.0);
         out.append(stroke ? " G\n" : " g\n");
@@ -142,13 +154,13 @@ const char* paint_operator(bool stroke, bool fill) {
 // Curved shapes are drawn in coordinates relative to a corner or centre, moved into place by a
 // translation: shapes of one size then have the same path text on every page, which makes the
 // content streams shorter and lets them compress better and faster.
-void begin_translated(std::string& out, double x, double y) {
+void begin_translated(ContentBuffer& out, double x, double y) {
     out.append("q 1 0 0 1 ");
     append_point(out, x, y);
     out.append("cm ");
 }
 
-void end_translated(std::string& out, bool stroke, bool fill) {
+void end_translated(ContentBuffer& out, bool stroke, bool fill) {
     out.append(paint_operator(stroke, fill), 1);
     out.append(" Q\n");
 }
@@ -176,12 +188,6 @@ struct PdfFont {
 struct Link {
     double x1, y1, x2, y2;
     std::string destination;
-};
-
-// A finished page: its content stream, already compressed, and its links.
-struct Page {
-    std::string compressed_content;
-    std::vector<Link> links;
 };
 
 // Six capital letters naming a subset; the same glyphs give the same tag.
@@ -343,12 +349,28 @@ struct PdfCanvas::Impl {
     double page_width;
     double page_height;
 
-    std::vector<Page> pages;
-    // The page being drawn: its content stream so far (the buffer is reused) and its links.
-    std::string content;
+    // Finished pages go to the document on the assembler thread: compressed, with their link
+    // objects, while the next pages are drawn. Until `assembler.wait()` returns, only that
+    // thread touches `pdf`, `page_flate` and `page_objects`.
+    QPDF pdf;
+    FlateCompressor page_flate;
+    std::vector<Object> page_objects;
+    // Made once and shared by every page and link (QPDF writes a shared direct object out in
+    // full wherever it appears, so the file is the same, and thousands of objects are neither
+    // built nor freed). The border is one indirect object: a reference is one value for QPDF
+    // to write instead of five.
+    Object resources;
+    Object media_box;
+    Object page_type;
+    Object link_subtype;
+    Object no_border;
+
+    size_t page_count = 0;
+    // The page being drawn: its content stream so far and its links.
+    ContentBuffer content;
     std::vector<Link> links;
     bool page_has_marks = false;
-    FlateCompressor flate;
+    FlateCompressor flate;                                    // font files and maps
     std::map<std::string, size_t, std::less<>> destinations;  // name -> page index
     std::vector<PdfFont> fonts;
 
@@ -362,6 +384,45 @@ struct PdfCanvas::Impl {
     Color page_stroke = colors::BLACK;
     double page_line_width = 1;
     std::string scratch;
+    SerialWorker assembler;  // last: stopped before the members its tasks use go away
+
+    Impl(std::filesystem::path path, double width, double height)
+        : output_path(std::move(path)), page_width(width), page_height(height) {
+        pdf.emptyPDF();
+        resources = pdf.makeIndirectObject(Object::newDictionary());
+        media_box = array({Object::newInteger(0), Object::newInteger(0), exact_number(page_width),
+                           exact_number(page_height)});
+        page_type = Object::newName("/Page");
+        link_subtype = Object::newName("/Link");
+        no_border = pdf.makeIndirectObject(
+            array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)}));
+    }
+
+    // On the assembler thread: the page's content stream, link annotations and page object.
+    void add_page(const std::string& page_content, const std::vector<Link>& page_links) {
+        Object page_dict =
+            dictionary({{"/Type", page_type},
+                        {"/MediaBox", media_box},
+                        {"/Resources", resources},
+                        {"/Contents", compressed_stream(pdf, page_flate.compress(page_content))}});
+        if (!page_links.empty()) {
+            std::vector<Object> annotations;
+            annotations.reserve(page_links.size());
+            for (const Link& link : page_links) {
+                annotations.push_back(pdf.makeIndirectObject(dictionary({
+                    {"/Subtype", link_subtype},
+                    {"/Rect", array({width_number(link.x1), width_number(link.y1),
+                                     width_number(link.x2), width_number(link.y2)})},
+                    {"/Border", no_border},
+                    {"/Dest", Object::newString(link.destination)},
+                })));
+            }
+            page_dict.replaceKey("/Annots", Object::newArray(annotations));
+        }
+        Object page_object = pdf.makeIndirectObject(page_dict);
+        pdf.addPage(page_object, false);
+        page_objects.push_back(page_object);
+    }
 
     int font_index(std::string_view name) {
         for (size_t i = 0; i < fonts.size(); ++i) {
@@ -386,9 +447,11 @@ struct PdfCanvas::Impl {
     void mark() { page_has_marks = true; }
 
     void finish_page() {
-        pages.push_back(Page{flate.compress(content), std::move(links)});
+        assembler.submit(
+            [this, page_content = std::string(content.view()),
+             page_links = std::exchange(links, {})] { add_page(page_content, page_links); });
         content.clear();
-        links = {};
+        ++page_count;
         page_has_marks = false;
         font = -1;
         font_size = 12;
@@ -400,7 +463,7 @@ struct PdfCanvas::Impl {
     }
 
     void append_text(PdfFont& pdf_font, std::string_view text) {
-        std::string& out = content;
+        ContentBuffer& out = content;
         if (pdf_font.face) {
             const FontFace& face = *pdf_font.face;
             out.push_back('<');
@@ -432,11 +495,7 @@ struct PdfCanvas::Impl {
 };
 
 PdfCanvas::PdfCanvas(std::filesystem::path output_path, double page_width, double page_height)
-    : _impl(std::make_unique<Impl>()) {
-    _impl->output_path = std::move(output_path);
-    _impl->page_width = page_width;
-    _impl->page_height = page_height;
-}
+    : _impl(std::make_unique<Impl>(std::move(output_path), page_width, page_height)) {}
 
 PdfCanvas::~PdfCanvas() = default;
 
@@ -452,7 +511,7 @@ void PdfCanvas::draw_string(double x, double y, std::string_view text) {
     if (s.font < 0)
         s.font = s.font_index(HELVETICA);
     PdfFont& font = s.fonts[static_cast<size_t>(s.font)];
-    std::string& out = s.content;
+    ContentBuffer& out = s.content;
     if (s.page_font != s.font || s.page_font_size != s.font_size) {
         out.push_back('/');
         out.append(font.resource);
@@ -497,7 +556,7 @@ void PdfCanvas::set_line_width(double width) {
 }
 
 void PdfCanvas::line(double x1, double y1, double x2, double y2) {
-    std::string& out = _impl->content;
+    ContentBuffer& out = _impl->content;
     append_point(out, x1, y1);
     out.append("m ");
     append_point(out, x2, y2);
@@ -506,7 +565,7 @@ void PdfCanvas::line(double x1, double y1, double x2, double y2) {
 }
 
 void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fill) {
-    std::string& out = _impl->content;
+    ContentBuffer& out = _impl->content;
     const double r = radius;
     const double k = r * KAPPA;
     const auto point = [&out](double px, double py) { append_point(out, px, py); };
@@ -526,7 +585,7 @@ void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fi
 }
 
 void PdfCanvas::rect(double x, double y, double width, double height, bool stroke, bool fill) {
-    std::string& out = _impl->content;
+    ContentBuffer& out = _impl->content;
     append_point(out, x, y);
     append_point(out, width, height);
     out.append("re ");
@@ -545,7 +604,7 @@ void PdfCanvas::round_rect(double x, double y, double width, double height, doub
         rect(x, y, width, height, stroke, fill);
         return;
     }
-    std::string& out = _impl->content;
+    ContentBuffer& out = _impl->content;
     const double k = r * KAPPA;
     const auto point = [&out](double px, double py) { append_point(out, px, py); };
     begin_translated(out, x, y);
@@ -575,9 +634,9 @@ void PdfCanvas::bookmark_page(std::string_view name) {
     Impl& s = *_impl;
     const auto it = s.destinations.find(name);
     if (it == s.destinations.end()) {
-        s.destinations.emplace(std::string(name), s.pages.size());
+        s.destinations.emplace(std::string(name), s.page_count);
     } else {
-        it->second = s.pages.size();
+        it->second = s.page_count;
     }
     s.mark();
 }
@@ -595,8 +654,7 @@ void PdfCanvas::show_page() {
 }
 
 std::string PdfCanvas::Impl::build_document() {
-    QPDF pdf;
-    pdf.emptyPDF();
+    assembler.wait();  // every page is in the document; `pdf` is this thread's again
 
     Object font_resources = Object::newDictionary();
     for (PdfFont& font : fonts) {
@@ -607,45 +665,7 @@ std::string PdfCanvas::Impl::build_document() {
             pdf.makeIndirectObject(font.face ? embedded_font_object(pdf, flate, font)
                                              : standard_font_object(font)));
     }
-    const Object resources = pdf.makeIndirectObject(dictionary({{"/Font", font_resources}}));
-    // Values every page or link has alike are made once and shared: QPDF writes a shared
-    // direct object out in full wherever it appears, so the file is the same, and thousands of
-    // objects are neither built nor freed.
-    const Object media_box = array({Object::newInteger(0), Object::newInteger(0),
-                                    exact_number(page_width), exact_number(page_height)});
-    const Object page_type = Object::newName("/Page");
-    const Object link_subtype = Object::newName("/Link");
-    // The border is one indirect object that every link refers to: QPDF writes each link
-    // into an object stream token by token, and a reference is one token instead of five.
-    const Object no_border = pdf.makeIndirectObject(
-        array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)}));
-
-    std::vector<Object> page_objects;
-    page_objects.reserve(pages.size());
-    for (Page& drawn : pages) {
-        Object page_dict =
-            dictionary({{"/Type", page_type},
-                        {"/MediaBox", media_box},
-                        {"/Resources", resources},
-                        {"/Contents", compressed_stream(pdf, drawn.compressed_content)}});
-        if (!drawn.links.empty()) {
-            std::vector<Object> annotations;
-            annotations.reserve(drawn.links.size());
-            for (const Link& link : drawn.links) {
-                annotations.push_back(pdf.makeIndirectObject(dictionary({
-                    {"/Subtype", link_subtype},
-                    {"/Rect", array({exact_number(link.x1), exact_number(link.y1),
-                                     exact_number(link.x2), exact_number(link.y2)})},
-                    {"/Border", no_border},
-                    {"/Dest", Object::newString(link.destination)},
-                })));
-            }
-            page_dict.replaceKey("/Annots", Object::newArray(annotations));
-        }
-        Object page_object = pdf.makeIndirectObject(page_dict);
-        pdf.addPage(page_object, false);
-        page_objects.push_back(page_object);
-    }
+    resources.replaceKey("/Font", font_resources);
 
     // Named destinations as one name-tree node; std::map keeps the keys in byte order.
     Object names = Object::newArray();
@@ -658,14 +678,14 @@ std::string PdfCanvas::Impl::build_document() {
     }
     pdf.getRoot().replaceKey("/Names", dictionary({{"/Dests", dictionary({{"/Names", names}})}}));
 
-    // QPDF compresses the object streams token by token; the fastest level costs a few
-    // kilobytes. The setting is process-wide and only QPDF's own compression uses it.
-    Pl_Flate::setCompressionLevel(Z_BEST_SPEED);
+    // Every stream is compressed already. Object streams are left out: QPDF compresses them a
+    // token at a time, which costs a fifth of a planner's run, while the objects they would
+    // hold (pages and links) are a small part of the file.
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
     writer.setCompressStreams(true);
     writer.setDecodeLevel(qpdf_dl_none);
-    writer.setObjectStreamMode(qpdf_o_generate);
+    writer.setObjectStreamMode(qpdf_o_disable);
     writer.write();
     const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
@@ -674,7 +694,7 @@ std::string PdfCanvas::Impl::build_document() {
 void PdfCanvas::save() {
     Impl& s = *_impl;
     // A page that was begun but holds nothing is dropped; an empty document still gets a page.
-    if (s.page_has_marks || s.pages.empty())
+    if (s.page_has_marks || s.page_count == 0)
         s.finish_page();
     std::string document;
     try {

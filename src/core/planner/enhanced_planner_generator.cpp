@@ -181,14 +181,14 @@ std::string EnhancedPlannerGenerator::_format_event_time(std::string_view time) 
         !read(time.substr(colon + 1), minute) || hour > 23 || minute > 59) {
         return std::string(time);
     }
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d%s", hour % 12 == 0 ? 12 : hour % 12, minute,
-                  hour < 12 ? "am" : "pm");
-    std::string text = buffer;
-    if (const size_t whole = text.find(":00"); whole != std::string::npos)
-        text.erase(whole, 3);
-    if (!text.empty() && text.front() == '0')
-        text.erase(0, 1);
+    // "9am", "9:30am", "12pm": no leading zero, minutes only when there are some.
+    std::string text = std::to_string(hour % 12 == 0 ? 12 : hour % 12);
+    if (minute != 0) {
+        text += ':';
+        text += static_cast<char>('0' + minute / 10);
+        text += static_cast<char>('0' + minute % 10);
+    }
+    text += hour < 12 ? "am" : "pm";
     return text;
 }
 

@@ -58,6 +58,14 @@ std::string format_iso_date_time(const DateTime& value) {
 }
 
 std::string format_hh_mm(const DateTime& value) {
+    if (value.hour >= 0 && value.hour <= 99 && value.minute >= 0 && value.minute <= 99) {
+        std::string text = "00:00";
+        text[0] = static_cast<char>('0' + value.hour / 10);
+        text[1] = static_cast<char>('0' + value.hour % 10);
+        text[3] = static_cast<char>('0' + value.minute / 10);
+        text[4] = static_cast<char>('0' + value.minute % 10);
+        return text;
+    }
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d:%02d", value.hour, value.minute);
     return buffer;

@@ -129,6 +129,20 @@ std::string_view abbreviated_weekday_name(const Date& date) {
 }
 
 std::string format_date_for_page_name(const Date& date) {
+    if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 &&
+        date.day >= 0 && date.day <= 99) {
+        // The common case without printf: this runs for every event and page name.
+        std::string text = "0000-00-00";
+        text[0] = static_cast<char>('0' + date.year / 1000);
+        text[1] = static_cast<char>('0' + date.year / 100 % 10);
+        text[2] = static_cast<char>('0' + date.year / 10 % 10);
+        text[3] = static_cast<char>('0' + date.year % 10);
+        text[5] = static_cast<char>('0' + date.month / 10);
+        text[6] = static_cast<char>('0' + date.month % 10);
+        text[8] = static_cast<char>('0' + date.day / 10);
+        text[9] = static_cast<char>('0' + date.day % 10);
+        return text;
+    }
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
     return buffer;

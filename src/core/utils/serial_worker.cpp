@@ -1,0 +1,65 @@
+#include "core/utils/serial_worker.h"
+
+#include <utility>
+
+namespace orvela {
+
+SerialWorker::SerialWorker() : _thread([this] { _run(); }) {}
+
+SerialWorker::~SerialWorker() {
+    {
+        std::lock_guard lock(_mutex);
+        _stopping = true;
+    }
+    _work_ready.notify_one();
+    _thread.join();
+}
+
+void SerialWorker::submit(std::function<void()> task) {
+    {
+        std::lock_guard lock(_mutex);
+        _queue.push_back(std::move(task));
+    }
+    _work_ready.notify_one();
+}
+
+void SerialWorker::wait() {
+    std::unique_lock lock(_mutex);
+    _work_done.wait(lock, [this] { return _queue.empty() && !_busy; });
+    if (_failure)
+        std::rethrow_exception(std::exchange(_failure, nullptr));
+}
+
+void SerialWorker::_run() {
+    std::unique_lock lock(_mutex);
+    while (true) {
+        _work_ready.wait(lock, [this] { return _stopping || !_queue.empty(); });
+        if (_stopping)
+            return;
+        std::function<void()> task = std::move(_queue.front());
+        _queue.pop_front();
+        if (_failure) {
+            // A task failed: later ones may depend on it (pages in order), so they are dropped.
+            if (_queue.empty())
+                _work_done.notify_all();
+            continue;
+        }
+        _busy = true;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            task();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        task = nullptr;  // whatever it holds is released outside the lock
+        lock.lock();
+        _busy = false;
+        if (failure)
+            _failure = failure;
+        if (_queue.empty())
+            _work_done.notify_all();
+    }
+}
+
+}  // namespace orvela

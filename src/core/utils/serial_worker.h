@@ -1,0 +1,40 @@
+// Runs tasks one after another, in the order given, on a thread of its own, so that work such
+// as compressing finished pages goes on while the caller prepares the next ones.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace orvela {
+
+class SerialWorker {
+  public:
+    SerialWorker();
+    // Stops the thread; tasks not yet started are dropped.
+    ~SerialWorker();
+    SerialWorker(const SerialWorker&) = delete;
+    SerialWorker& operator=(const SerialWorker&) = delete;
+
+    void submit(std::function<void()> task);
+    // Waits until every task given so far has run. Once a task has thrown, the tasks after it
+    // are skipped and this rethrows that exception (once).
+    void wait();
+
+  private:
+    void _run();
+
+    std::mutex _mutex;
+    std::condition_variable _work_ready;
+    std::condition_variable _work_done;
+    std::deque<std::function<void()>> _queue;
+    bool _busy = false;
+    bool _stopping = false;
+    std::exception_ptr _failure;
+    std::thread _thread;  // last: started once everything above exists
+};
+
+}  // namespace orvela

@@ -1,0 +1,78 @@
+#include "core/utils/serial_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace orvela {
+namespace {
+
+TEST(SerialWorker, RunsTasksInOrderOnItsOwnThread) {
+    SerialWorker worker;
+    std::vector<int> order;  // touched only by the worker until wait() returns
+    std::thread::id runner;
+    for (int i = 0; i < 200; ++i) {
+        worker.submit([&order, &runner, i] {
+            runner = std::this_thread::get_id();
+            order.push_back(i);
+        });
+    }
+    worker.wait();
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(order[static_cast<size_t>(i)], i);
+    EXPECT_NE(runner, std::this_thread::get_id());
+    worker.wait();  // nothing queued: returns at once
+}
+
+TEST(SerialWorker, AFailureSkipsTheTasksAfterItAndIsRethrownOnce) {
+    SerialWorker worker;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::vector<int> ran;
+    // The first task holds the worker until everything is queued, so the failing task is
+    // certainly followed by queued ones.
+    worker.submit([&ran, released] {
+        released.wait();
+        ran.push_back(1);
+    });
+    worker.submit([] { throw std::runtime_error("page 2 failed"); });
+    worker.submit([&ran] { ran.push_back(3); });
+    release.set_value();
+    try {
+        worker.wait();
+        FAIL() << "the failure was not rethrown";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "page 2 failed");
+    }
+    EXPECT_EQ(ran, std::vector<int>{1});
+
+    // Rethrown once: the worker serves new tasks afterwards.
+    worker.submit([&ran] { ran.push_back(4); });
+    worker.wait();
+    EXPECT_EQ(ran, (std::vector<int>{1, 4}));
+}
+
+TEST(SerialWorker, StopsWithTasksStillQueued) {
+    std::atomic<int> ran = 0;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    {
+        SerialWorker worker;
+        worker.submit([&ran, released] {
+            released.wait();
+            ++ran;
+        });
+        for (int i = 0; i < 100; ++i)
+            worker.submit([&ran] { ++ran; });
+        release.set_value();
+    }  // the destructor returns: the running task ends, the rest may be dropped
+    EXPECT_LE(ran.load(), 101);
+}
+
+}  // namespace
+}  // namespace orvela
