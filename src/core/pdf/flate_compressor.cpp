@@ -17,6 +17,8 @@ constexpr int COMPRESSION_LEVEL = 6;
 
 struct FlateCompressor::State {
     libdeflate_compressor* compressor = nullptr;
+    std::unique_ptr<char[]> buffer;
+    size_t buffer_size = 0;
 };
 
 FlateCompressor::FlateCompressor() : _state(std::make_unique<State>()) {
@@ -30,13 +32,18 @@ FlateCompressor::~FlateCompressor() {
 }
 
 std::string FlateCompressor::compress(std::string_view data) {
+    // The output buffer is kept between streams: a fresh one per stream costs new memory
+    // (page faults) for every page.
     const size_t bound = libdeflate_zlib_compress_bound(_state->compressor, data.size());
-    const auto buffer = std::make_unique_for_overwrite<char[]>(bound);
-    const size_t size =
-        libdeflate_zlib_compress(_state->compressor, data.data(), data.size(), buffer.get(), bound);
+    if (_state->buffer_size < bound) {
+        _state->buffer = std::make_unique_for_overwrite<char[]>(bound);
+        _state->buffer_size = bound;
+    }
+    const size_t size = libdeflate_zlib_compress(_state->compressor, data.data(), data.size(),
+                                                 _state->buffer.get(), bound);
     if (size == 0)
         throw std::runtime_error("Flate compression failed");
-    return std::string(buffer.get(), size);
+    return std::string(_state->buffer.get(), size);
 }
 
 }  // namespace orvela

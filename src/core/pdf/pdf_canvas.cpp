@@ -1,6 +1,7 @@
 #include "core/pdf/pdf_canvas.h"
 
 #include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
@@ -342,6 +343,37 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
                        {"/ToUnicode", flate_stream(pdf, flate, to_unicode_cmap(mapped))}});
 }
 
+// QPDF's output written straight into the file, in blocks: QPDF hands over a few bytes at a
+// time, and a whole document held in memory first would cost megabytes of fresh pages.
+class FilePipeline : public Pipeline {
+  public:
+    explicit FilePipeline(AtomicFileWriter& file) : Pipeline("planner file", nullptr), _file(file) {
+        _buffer.reserve(BLOCK);
+    }
+
+    void write(unsigned char const* data, size_t length) override {
+        if (_buffer.size() + length > BLOCK)
+            flush();
+        if (length >= BLOCK) {
+            _file.write({reinterpret_cast<const char*>(data), length});
+            return;
+        }
+        _buffer.append(reinterpret_cast<const char*>(data), length);
+    }
+    void finish() override { flush(); }
+
+  private:
+    static constexpr size_t BLOCK = 64 * 1024;
+
+    void flush() {
+        _file.write(_buffer);
+        _buffer.clear();
+    }
+
+    AtomicFileWriter& _file;
+    std::string _buffer;
+};
+
 }  // namespace
 
 struct PdfCanvas::Impl {
@@ -491,7 +523,7 @@ struct PdfCanvas::Impl {
         out.push_back(')');
     }
 
-    std::string build_document();
+    void write_document(AtomicFileWriter& file);
 };
 
 PdfCanvas::PdfCanvas(std::filesystem::path output_path, double page_width, double page_height)
@@ -653,7 +685,7 @@ void PdfCanvas::show_page() {
     _impl->finish_page();
 }
 
-std::string PdfCanvas::Impl::build_document() {
+void PdfCanvas::Impl::write_document(AtomicFileWriter& file) {
     assembler.wait();  // every page is in the document; `pdf` is this thread's again
 
     Object font_resources = Object::newDictionary();
@@ -682,13 +714,12 @@ std::string PdfCanvas::Impl::build_document() {
     // token at a time, which costs a fifth of a planner's run, while the objects they would
     // hold (pages and links) are a small part of the file.
     QPDFWriter writer(pdf);
-    writer.setOutputMemory();
+    FilePipeline output(file);
+    writer.setOutputPipeline(&output);
     writer.setCompressStreams(true);
     writer.setDecodeLevel(qpdf_dl_none);
     writer.setObjectStreamMode(qpdf_o_disable);
     writer.write();
-    const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
 }
 
 void PdfCanvas::save() {
@@ -696,14 +727,16 @@ void PdfCanvas::save() {
     // A page that was begun but holds nothing is dropped; an empty document still gets a page.
     if (s.page_has_marks || s.page_count == 0)
         s.finish_page();
-    std::string document;
+    // Written under a temporary name and renamed at the end, so a failure leaves an earlier
+    // file whole.
+    AtomicFileWriter file(s.output_path);
     try {
-        document = s.build_document();
+        s.write_document(file);
     } catch (const std::exception& error) {
         throw std::runtime_error("Cannot make the PDF " + s.output_path.string() + ": " +
                                  error.what());
     }
-    write_file_atomically(s.output_path, document);
+    file.commit();
 }
 
 }  // namespace orvela

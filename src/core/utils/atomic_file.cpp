@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace orvela {
 
@@ -26,36 +27,66 @@ std::filesystem::path temporary_path_beside(const std::filesystem::path& target)
     return temporary;
 }
 
-void write_file_atomically(const std::filesystem::path& target, std::string_view data) {
-    const std::filesystem::path temporary = temporary_path_beside(target);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::runtime_error(describe_errno("Cannot create", temporary));
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)
+    : _target(std::move(target)), _temporary(temporary_path_beside(_target)) {
+    _fd = ::open(_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (_fd < 0)
+        throw std::runtime_error(describe_errno("Cannot create", _temporary));
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (!_committed)
+        _discard();
+}
+
+void AtomicFileWriter::_discard() {
+    if (_fd >= 0) {
+        ::close(_fd);
+        _fd = -1;
+    }
+    ::unlink(_temporary.c_str());
+}
+
+void AtomicFileWriter::write(std::string_view data) {
+    if (_fd < 0)
+        throw std::runtime_error("Cannot write " + _temporary.string() + ": the file is closed");
     size_t written = 0;
     while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        const ssize_t n = ::write(_fd, data.data() + written, data.size() - written);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const std::string message = describe_errno("Cannot write", temporary);
-            ::close(fd);
-            ::unlink(temporary.c_str());
+            const std::string message = describe_errno("Cannot write", _temporary);
+            _discard();
             throw std::runtime_error(message);
         }
         written += static_cast<size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
+}
+
+void AtomicFileWriter::commit() {
+    if (_fd < 0)
+        throw std::runtime_error("Cannot write " + _temporary.string() + ": the file is closed");
+    const bool synced = ::fsync(_fd) == 0;
+    const bool closed = ::close(_fd) == 0;
+    _fd = -1;
     if (!synced || !closed) {
-        const std::string message = describe_errno("Cannot write", temporary);
-        ::unlink(temporary.c_str());
+        const std::string message = describe_errno("Cannot write", _temporary);
+        _discard();
         throw std::runtime_error(message);
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
-        const std::string message = describe_errno("Cannot replace", target);
-        ::unlink(temporary.c_str());
+    if (::rename(_temporary.c_str(), _target.c_str()) != 0) {
+        const std::string message = describe_errno("Cannot replace", _target);
+        _discard();
         throw std::runtime_error(message);
     }
+    _committed = true;
+}
+
+void write_file_atomically(const std::filesystem::path& target, std::string_view data) {
+    AtomicFileWriter file(target);
+    file.write(data);
+    file.commit();
 }
 
 }  // namespace orvela

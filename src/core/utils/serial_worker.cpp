@@ -16,15 +16,21 @@ SerialWorker::~SerialWorker() {
 }
 
 void SerialWorker::submit(std::function<void()> task) {
+    bool wake = false;
     {
         std::lock_guard lock(_mutex);
         _queue.push_back(std::move(task));
+        // An idle thread is woken for a batch of tasks rather than for each one: waking it
+        // costs about as much as a small task.
+        wake = !_busy && _queue.size() >= WAKE_BATCH;
     }
-    _work_ready.notify_one();
+    if (wake)
+        _work_ready.notify_one();
 }
 
 void SerialWorker::wait() {
     std::unique_lock lock(_mutex);
+    _work_ready.notify_one();
     _work_done.wait(lock, [this] { return _queue.empty() && !_busy; });
     if (_failure)
         std::rethrow_exception(std::exchange(_failure, nullptr));

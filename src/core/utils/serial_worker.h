@@ -3,6 +3,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -25,6 +26,8 @@ class SerialWorker {
     void wait();
 
   private:
+    static constexpr size_t WAKE_BATCH = 8;
+
     void _run();
 
     std::mutex _mutex;

@@ -1,0 +1,64 @@
+#include "core/utils/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "support/temp_home.h"
+
+namespace orvela {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+size_t entries_in(const std::filesystem::path& folder) {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++count;
+    return count;
+}
+
+TEST(AtomicFileWriter, TheTargetChangesOnlyOnCommit) {
+    TempDir dir;
+    const auto target = dir.path() / "planner.pdf";
+    write_file(target, "old planner");
+    {
+        AtomicFileWriter file(target);
+        file.write("new ");
+        file.write("planner");
+        EXPECT_EQ(read_file(target), "old planner");  // pieces go to the temporary file
+        file.commit();
+    }
+    EXPECT_EQ(read_file(target), "new planner");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(AtomicFileWriter, AWriterDroppedWithoutCommitLeavesNothingBehind) {
+    TempDir dir;
+    const auto target = dir.path() / "planner.pdf";
+    write_file(target, "old planner");
+    {
+        AtomicFileWriter file(target);
+        file.write("half a planner");
+    }  // as when making the document throws
+    EXPECT_EQ(read_file(target), "old planner");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(AtomicFileWriter, AFolderThatCannotTakeTheFileGivesAReadableError) {
+    TempDir dir;
+    try {
+        AtomicFileWriter file(dir.path() / "missing" / "planner.pdf");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("Cannot create"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(entries_in(dir.path()), 0u);
+}
+
+}  // namespace
+}  // namespace orvela
