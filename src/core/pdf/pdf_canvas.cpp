@@ -1,6 +1,5 @@
 #include "core/pdf/pdf_canvas.h"
 
-#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -10,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -344,7 +344,9 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
 }
 
 // QPDF's output written straight into the file, in blocks: QPDF hands over a few bytes at a
-// time, and a whole document held in memory first would cost megabytes of fresh pages.
+// time, and a whole document held in memory first would cost megabytes of fresh pages. A write
+// that fails is kept, not thrown, because QPDF also finishes its pipelines from destructors;
+// rethrow_failure() reports it once QPDF is done.
 class FilePipeline : public Pipeline {
   public:
     explicit FilePipeline(AtomicFileWriter& file) : Pipeline("planner file", nullptr), _file(file) {
@@ -355,23 +357,39 @@ class FilePipeline : public Pipeline {
         if (_buffer.size() + length > BLOCK)
             flush();
         if (length >= BLOCK) {
-            _file.write({reinterpret_cast<const char*>(data), length});
+            write_to_file({reinterpret_cast<const char*>(data), length});
             return;
         }
         _buffer.append(reinterpret_cast<const char*>(data), length);
     }
     void finish() override { flush(); }
 
+    void rethrow_failure() const {
+        if (_failure)
+            std::rethrow_exception(_failure);
+    }
+
   private:
     static constexpr size_t BLOCK = 64 * 1024;
 
     void flush() {
-        _file.write(_buffer);
+        write_to_file(_buffer);
         _buffer.clear();
+    }
+
+    void write_to_file(std::string_view data) {
+        if (_failure || data.empty())
+            return;
+        try {
+            _file.write(data);
+        } catch (...) {
+            _failure = std::current_exception();
+        }
     }
 
     AtomicFileWriter& _file;
     std::string _buffer;
+    std::exception_ptr _failure;
 };
 
 }  // namespace
@@ -720,6 +738,7 @@ void PdfCanvas::Impl::write_document(AtomicFileWriter& file) {
     writer.setDecodeLevel(qpdf_dl_none);
     writer.setObjectStreamMode(qpdf_o_disable);
     writer.write();
+    output.rethrow_failure();
 }
 
 void PdfCanvas::save() {
