@@ -62,12 +62,16 @@ char* format_number(char* p, double value) {
     if (value < 0 && scaled != 0)
         *p++ = '-';
     p = std::to_chars(p, limit, scaled / 1000).ptr;
-    unsigned fraction = static_cast<unsigned>(scaled % 1000);
+    // Up to three decimals without trailing zeros, with constant divisors only.
+    const auto fraction = static_cast<unsigned>(scaled % 1000);
     if (fraction != 0) {
         *p++ = '.';
-        for (unsigned divisor = 100; fraction != 0; divisor /= 10) {
-            *p++ = static_cast<char>('0' + fraction / divisor);
-            fraction %= divisor;
+        *p++ = static_cast<char>('0' + fraction / 100);
+        const unsigned rest = fraction % 100;
+        if (rest != 0) {
+            *p++ = static_cast<char>('0' + rest / 10);
+            if (rest % 10 != 0)
+                *p++ = static_cast<char>('0' + rest % 10);
         }
     }
     return p;
