@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 
 #include "core/utils/utf8.h"
@@ -119,30 +120,30 @@ std::shared_ptr<const FontFace> FontFace::load(const std::filesystem::path& path
     hb_font_set_scale(hb_font, static_cast<int>(face->units_per_EM),
                       static_cast<int>(face->units_per_EM));
 
-    std::vector<hb_codepoint_t> glyphs(glyph_count);
-    for (unsigned g = 0; g < glyph_count; ++g)
-        glyphs[g] = g;
-    std::vector<hb_position_t> advances(glyph_count);
-    hb_font_get_glyph_h_advances(hb_font, glyph_count, glyphs.data(), sizeof(hb_codepoint_t),
-                                 advances.data(), sizeof(hb_position_t));
     font->_advances.resize(glyph_count);
-    for (unsigned g = 0; g < glyph_count; ++g) {
-        if (advances[g] < 0 || advances[g] > 0xFFFF) {
-            throw std::runtime_error("Font " + path.string() + " has damaged widths");
+    constexpr unsigned BATCH = 1024;
+    std::array<hb_codepoint_t, BATCH> glyphs{};
+    std::array<hb_position_t, BATCH> advances{};
+    for (unsigned first = 0; first < glyph_count; first += BATCH) {
+        const unsigned count = std::min(BATCH, glyph_count - first);
+        for (unsigned i = 0; i < count; ++i)
+            glyphs[i] = first + i;
+        hb_font_get_glyph_h_advances(hb_font, count, glyphs.data(), sizeof(hb_codepoint_t),
+                                     advances.data(), sizeof(hb_position_t));
+        for (unsigned i = 0; i < count; ++i) {
+            if (advances[i] < 0 || advances[i] > 0xFFFF) {
+                throw std::runtime_error("Font " + path.string() + " has damaged widths");
+            }
+            font->_advances[first + i] = static_cast<std::uint16_t>(advances[i]);
         }
-        font->_advances[g] = static_cast<std::uint16_t>(advances[g]);
     }
 
     // The character map is read as characters are drawn or measured: a planner uses a few
     // hundred of the font's tens of thousands.
-    font->_bmp = std::make_unique<std::atomic<std::uint32_t>[]>(0x10000);
-    for (unsigned c = 0; c < 0x10000; ++c) {
-        font->_bmp[c].store(0xFFFFFFFF, std::memory_order_relaxed);
-    }
-    font->_codes = std::make_unique<std::atomic<std::uint32_t>[]>(0x10000);
-    for (unsigned g = 0; g < 0x10000; ++g) {
-        font->_codes[g].store(0xFFFFFFFF, std::memory_order_relaxed);
-    }
+    font->_bmp.reset(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t))));
+    font->_codes.reset(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t))));
+    if (!font->_bmp || !font->_codes)
+        throw std::bad_alloc();
 
     Metrics& m = font->_metrics;
     m.units_per_em = face->units_per_EM;
@@ -176,7 +177,7 @@ std::uint16_t FontFace::_look_up_code(std::uint16_t glyph_index) const {
         FT_Get_CID_From_Glyph_Index(_handles->face.get(), glyph_index, &cid) != 0 || cid > 0xFFFF) {
         cid = 0;  // no CID: draw .notdef
     }
-    _codes[glyph_index].store(cid, std::memory_order_relaxed);
+    std::atomic_ref(_codes[glyph_index]).store(cid + 1, std::memory_order_relaxed);
     return static_cast<std::uint16_t>(cid);
 }
 
@@ -187,7 +188,7 @@ FontFace::Glyph FontFace::_look_up_glyph(char32_t code_point) const {
         index = 0;  // not in the font: .notdef
     }
     if (code_point < 0x10000)
-        _bmp[code_point].store(index, std::memory_order_relaxed);
+        std::atomic_ref(_bmp[code_point]).store(index + 1, std::memory_order_relaxed);
     return Glyph{static_cast<std::uint16_t>(index), _advances[index]};
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,9 +44,10 @@ class FontFace {
     // Looked up in the character map on first use (below U+10000, then cached).
     Glyph glyph(char32_t code_point) const {
         if (code_point < 0x10000) {
-            const std::uint32_t cached = _bmp[code_point].load(std::memory_order_relaxed);
-            if (cached <= 0xFFFF)
-                return Glyph{static_cast<std::uint16_t>(cached), _advances[cached]};
+            const std::uint32_t cached =
+                std::atomic_ref(_bmp[code_point]).load(std::memory_order_relaxed);
+            if (cached != 0)
+                return Glyph{static_cast<std::uint16_t>(cached - 1), _advances[cached - 1]};
         }
         return _look_up_glyph(code_point);
     }
@@ -56,8 +58,9 @@ class FontFace {
     }
     // The code that selects a glyph in the PDF: its CID. Looked up once per glyph, then cached.
     std::uint16_t code(std::uint16_t glyph_index) const {
-        const std::uint32_t cached = _codes[glyph_index].load(std::memory_order_relaxed);
-        return cached <= 0xFFFF ? static_cast<std::uint16_t>(cached) : _look_up_code(glyph_index);
+        const std::uint32_t cached =
+            std::atomic_ref(_codes[glyph_index]).load(std::memory_order_relaxed);
+        return cached != 0 ? static_cast<std::uint16_t>(cached - 1) : _look_up_code(glyph_index);
     }
 
     const Metrics& metrics() const { return _metrics; }
@@ -80,11 +83,16 @@ class FontFace {
     std::unique_ptr<Handles> _handles;
     std::filesystem::path _path;
     Metrics _metrics;
-    // Glyph index by code point below U+10000; above 0xFFFF while not yet looked up.
-    mutable std::unique_ptr<std::atomic<std::uint32_t>[]> _bmp;
+    struct FreeDeleter {
+        void operator()(std::uint32_t* values) const { std::free(values); }
+    };
+    // Caches filled on first use, read and written through std::atomic_ref: 0 while not yet
+    // looked up, else the value plus one. They come zeroed from calloc, so the pages of a
+    // 65,536-entry table that are never used are never touched.
+    using LookupTable = std::unique_ptr<std::uint32_t[], FreeDeleter>;
+    LookupTable _bmp;                      // glyph index by code point below U+10000
+    LookupTable _codes;                    // CID by glyph index
     std::vector<std::uint16_t> _advances;  // by glyph index
-    // CID by glyph index; above 0xFFFF while not yet looked up.
-    mutable std::unique_ptr<std::atomic<std::uint32_t>[]> _codes;
 };
 
 }  // namespace orvela
