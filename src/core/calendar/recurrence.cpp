@@ -91,8 +91,12 @@ UntilLimit until_limit(const icaltimetype& until, const TimeValue& start) {
     return limit;
 }
 
-icaltimetype floating_time(const Date& date, long long seconds_of_day, bool is_date) {
+// The wall clock given to the expander. It is marked UTC: the expander then counts in a zone
+// without offset changes, as it would for a floating time, at about half the cost (a floating
+// time makes it compute every step in an unknown zone).
+icaltimetype expander_time(const Date& date, long long seconds_of_day, bool is_date) {
     icaltimetype time = icaltime_null_time();
+    time.zone = icaltimezone_get_utc_timezone();
     time.year = date.year;
     time.month = date.month;
     time.day = date.day;
@@ -263,16 +267,16 @@ class Expansion {
         const long long time_of_day =
             _start.is_date ? 0 : _start.local - local_seconds_of(_start.date, 0, 0, 0);
         IcalRecurIteratorPtr iterator(
-            icalrecur_iterator_new(rule, floating_time(_start.date, time_of_day, _start.is_date)));
+            icalrecur_iterator_new(rule, expander_time(_start.date, time_of_day, _start.is_date)));
         if (!iterator) {
             throw ExpansionError(std::string("the rule ") + icalrecurrencetype_as_string(&rule) +
                                  " cannot be expanded");
         }
         if (can_start_late(rule) && _window_first > _start.date) {
             if (!icalrecur_iterator_set_start(iterator.get(),
-                                              floating_time(_window_first, 0, _start.is_date))) {
+                                              expander_time(_window_first, 0, _start.is_date))) {
                 iterator.reset(icalrecur_iterator_new(
-                    rule, floating_time(_start.date, time_of_day, _start.is_date)));
+                    rule, expander_time(_start.date, time_of_day, _start.is_date)));
                 if (!iterator)
                     throw ExpansionError("the rule cannot be expanded");
             }
