@@ -1,12 +1,64 @@
 #include "core/calendar/event.h"
 
 #include <algorithm>
+#include <array>
 
 namespace orvela {
 
+namespace {
+
+const std::array<std::string, 12>& known_names() {
+    static const std::array<std::string, 12> names = {
+        "title",      "uid",      "description", "location", "source_url", "all_day",
+        "start_time", "end_time", "start_date",  "end_date", "start",      "end"};
+    return names;
+}
+
+}  // namespace
+
+Text::Text(std::string text) {
+    if (!text.empty())
+        _text = std::make_shared<const std::string>(std::move(text));
+}
+
+Text Text::constant(const std::string& text) {
+    Text result;
+    // An owner-less pointer: copies share it without a count.
+    result._text = std::shared_ptr<const std::string>(std::shared_ptr<void>(), &text);
+    return result;
+}
+
+const std::string& Text::empty() {
+    static const std::string nothing;
+    return nothing;
+}
+
+namespace field_names {
+const Text TITLE = Text::constant(known_names()[0]);
+const Text UID = Text::constant(known_names()[1]);
+const Text DESCRIPTION = Text::constant(known_names()[2]);
+const Text LOCATION = Text::constant(known_names()[3]);
+const Text SOURCE_URL = Text::constant(known_names()[4]);
+const Text ALL_DAY = Text::constant(known_names()[5]);
+const Text START_TIME = Text::constant(known_names()[6]);
+const Text END_TIME = Text::constant(known_names()[7]);
+const Text START_DATE = Text::constant(known_names()[8]);
+const Text END_DATE = Text::constant(known_names()[9]);
+const Text START = Text::constant(known_names()[10]);
+const Text END = Text::constant(known_names()[11]);
+}  // namespace field_names
+
+Text field_name(std::string_view name) {
+    for (const std::string& known : known_names()) {
+        if (known == name)
+            return Text::constant(known);
+    }
+    return Text(name);
+}
+
 const FieldValue* Event::get(std::string_view name) const {
     for (const auto& [key, value] : _fields) {
-        if (key == name)
+        if (key.str() == name)
             return &value;
     }
     return nullptr;
@@ -14,21 +66,22 @@ const FieldValue* Event::get(std::string_view name) const {
 
 void Event::set(std::string_view name, FieldValue value) {
     for (auto& [key, existing] : _fields) {
-        if (key == name) {
+        if (key.str() == name) {
             existing = std::move(value);
             return;
         }
     }
-    _fields.emplace_back(std::string(name), std::move(value));
+    _fields.emplace_back(field_name(name), std::move(value));
 }
 
 void Event::erase(std::string_view name) {
-    std::erase_if(_fields, [&](const Field& field) { return field.first == name; });
+    std::erase_if(_fields, [&](const Field& field) { return field.first.str() == name; });
 }
 
 const std::string* Event::text(std::string_view name) const {
     const FieldValue* value = get(name);
-    return value ? std::get_if<std::string>(value) : nullptr;
+    const Text* text = value ? std::get_if<Text>(value) : nullptr;
+    return text ? &text->str() : nullptr;
 }
 
 std::optional<bool> Event::flag(std::string_view name) const {

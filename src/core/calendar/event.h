@@ -15,13 +15,57 @@
 
 namespace orvela {
 
+// Immutable text shared by copies: the occurrences of a series hold one title, one
+// description and one source between them, and field names and clock times ("09:30") of
+// static storage cost nothing to copy.
+class Text {
+  public:
+    Text() = default;
+    Text(std::string text);
+    Text(std::string_view text) : Text(std::string(text)) {}
+    Text(const char* text) : Text(std::string(text)) {}
+
+    // Refers to a text of static storage without copying or counting it.
+    static Text constant(const std::string& text);
+
+    const std::string& str() const { return _text ? *_text : empty(); }
+    operator const std::string&() const { return str(); }
+    bool empty_text() const { return str().empty(); }
+
+    friend bool operator==(const Text& a, std::string_view b) { return a.str() == b; }
+
+  private:
+    static const std::string& empty();
+    std::shared_ptr<const std::string> _text;
+};
+
 // text, flag, calendar date, date-time. A record read back from the cache holds its
 // `start` and `end` as ISO 8601 text.
-using FieldValue = std::variant<std::string, bool, Date, DateTime>;
+using FieldValue = std::variant<Text, bool, Date, DateTime>;
+
+// The names of the fields that records are made with.
+namespace field_names {
+extern const Text TITLE;
+extern const Text UID;
+extern const Text DESCRIPTION;
+extern const Text LOCATION;
+extern const Text SOURCE_URL;
+extern const Text ALL_DAY;
+extern const Text START_TIME;
+extern const Text END_TIME;
+extern const Text START_DATE;
+extern const Text END_DATE;
+extern const Text START;
+extern const Text END;
+}  // namespace field_names
 
 class Event {
   public:
-    using Field = std::pair<std::string, FieldValue>;
+    using Field = std::pair<Text, FieldValue>;
+
+    Event() = default;
+    // A record with these fields, in this order; the names must differ from each other.
+    explicit Event(std::vector<Field> fields) : _fields(std::move(fields)) {}
 
     const FieldValue* get(std::string_view name) const;
     bool has(std::string_view name) const { return get(name) != nullptr; }
@@ -45,5 +89,8 @@ class Event {
 
 using EventPtr = std::shared_ptr<Event>;
 using EventList = std::vector<EventPtr>;
+
+// The shared name of a field: the static one for the names above, else a new text.
+Text field_name(std::string_view name);
 
 }  // namespace orvela

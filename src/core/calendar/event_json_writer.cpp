@@ -162,8 +162,8 @@ void append_date_time(std::string& out, const DateTime& value) {
 }
 
 void append_value(std::string& out, const FieldValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        append_string(out, *text);
+    if (const auto* text = std::get_if<Text>(&value)) {
+        append_string(out, text->str());
     } else if (const auto* flag = std::get_if<bool>(&value)) {
         out += *flag ? "true" : "false";
     } else if (const auto* date = std::get_if<Date>(&value)) {
@@ -182,7 +182,7 @@ void append_record(std::string& out, const Event& event) {
     out += "  {\n";
     for (size_t f = 0; f < fields.size(); ++f) {
         out += "    ";
-        append_string(out, fields[f].first);
+        append_string(out, fields[f].first.str());
         out += ": ";
         append_value(out, fields[f].second);
         out += f + 1 < fields.size() ? ",\n" : "\n";

@@ -211,7 +211,7 @@ class Expansion {
 
   private:
     void skipped_value(const std::string& error) {
-        diagnostic("Warning: Skipped a date of \"" + _texts.title +
+        diagnostic("Warning: Skipped a date of \"" + _texts.title.str() +
                    "\" that cannot be read: " + error);
     }
 
@@ -232,7 +232,7 @@ class Expansion {
         if (++_produced <= MAX_OCCURRENCES_PER_MASTER)
             return true;
         if (!_capped) {
-            diagnostic("Warning: Stopped expanding \"" + _texts.title + "\" after " +
+            diagnostic("Warning: Stopped expanding \"" + _texts.title.str() + "\" after " +
                        std::to_string(MAX_OCCURRENCES_PER_MASTER) + " occurrences");
             _capped = true;
         }
@@ -332,23 +332,12 @@ class Expansion {
         return std::binary_search(_excluded.begin(), _excluded.end(), date);
     }
 
-    // The first record of the series is built field by field; later ones copy it and change
-    // their dates in place, which keeps the field order and is much cheaper.
-    template <typename SetDates>
-    EventPtr copy_or_make(const SetDates& set_dates) {
-        if (!_prototype) {
-            _prototype = _start.is_date ? make_all_day_record(_texts, _context.source(), {}, {})
-                                        : make_timed_record(_texts, _context.source(), {}, {});
-            set_dates(*_prototype);
-            return _prototype;
-        }
-        auto event = std::make_shared<Event>(*_prototype);
-        set_dates(*event);
-        return event;
-    }
-
     void make_records(long long length, std::vector<FeedRecord>& made) {
         const int year = _context.year();
+        // Room for every occurrence at once, still growing geometrically over many masters.
+        const size_t needed = made.size() + (_start.is_date ? _dates.size() : _instants.size());
+        if (needed > made.capacity())
+            made.reserve(std::max(needed, made.capacity() * 2));
         if (_start.is_date) {
             std::sort(_dates.begin(), _dates.end());
             _dates.erase(std::unique(_dates.begin(), _dates.end()), _dates.end());
@@ -357,8 +346,7 @@ class Expansion {
                     continue;
                 const Date end = length != 0 ? add_days(date, length - 1) : date;
                 made.push_back(
-                    {copy_or_make([&](Event& event) { set_all_day_dates(event, date, end); }),
-                     _texts.uid, date});
+                    {make_all_day_record(_texts, _context.source(), date, end), _texts.uid, date});
             }
             return;
         }
@@ -374,8 +362,8 @@ class Expansion {
             if (start.date.year != year)
                 continue;
             const DateTime end = chosen.date_time_at(utc + span);
-            made.push_back({copy_or_make([&](Event& event) { set_timed_times(event, start, end); }),
-                            _texts.uid, own_date});
+            made.push_back(
+                {make_timed_record(_texts, _context.source(), start, end), _texts.uid, own_date});
         }
     }
 
@@ -389,7 +377,6 @@ class Expansion {
     std::vector<Date> _excluded;
     std::vector<Date> _dates;
     std::vector<long long> _instants;
-    EventPtr _prototype;
     int _produced = 0;
     bool _capped = false;
 };
@@ -420,22 +407,30 @@ std::optional<MasterInfo> read_master_info(icalcomponent* event, const FeedConte
     }
 }
 
-std::vector<FeedRecord> parse_recurring_event(icalcomponent* master, const FeedContext& context) {
-    std::vector<FeedRecord> made;
+void append_recurring_event(icalcomponent* master, const FeedContext& context,
+                            std::vector<FeedRecord>& records) {
     if (!icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY))
-        return made;
+        return;
     const auto texts = read_event_texts(master);
     if (!texts)
-        return made;
+        return;
+    const size_t first = records.size();
     try {
-        Expansion(master, *texts, context).run(made);
+        Expansion(master, *texts, context).run(records);
     } catch (const ExpansionError& error) {
         diagnostic(std::string("Error expanding recurring rule: ") + error.what());
-        if (auto single = parse_single_event(master, context))
-            return {std::move(*single)};
+        if (auto single = parse_single_event(master, context)) {
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
+            records.push_back(std::move(*single));
+        }
     } catch (const std::exception& error) {
         diagnostic(std::string("Error parsing recurring event: ") + error.what());
     }
+}
+
+std::vector<FeedRecord> parse_recurring_event(icalcomponent* master, const FeedContext& context) {
+    std::vector<FeedRecord> made;
+    append_recurring_event(master, context, made);
     return made;
 }
 
@@ -446,7 +441,7 @@ std::vector<FeedRecord> apply_recurrence_exceptions(
         return records;
     std::unordered_map<std::string, std::vector<size_t>> positions_by_uid;
     for (size_t i = 0; i < records.size(); ++i)
-        positions_by_uid[records[i].uid].push_back(i);
+        positions_by_uid[records[i].uid.str()].push_back(i);
 
     for (icalcomponent* replacement : replacements) {
         try {
