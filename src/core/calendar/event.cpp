@@ -56,26 +56,54 @@ Text field_name(std::string_view name) {
     return Text(name);
 }
 
-const FieldValue* Event::get(std::string_view name) const {
-    for (const auto& [key, value] : _fields) {
-        if (key.str() == name)
-            return &value;
+namespace {
+
+template <typename Fields>
+auto* find_field(Fields& fields, std::string_view name) {
+    for (auto& field : fields) {
+        if (field.first.str() == name)
+            return &field;
     }
-    return nullptr;
+    return static_cast<decltype(&fields[0])>(nullptr);
+}
+
+}  // namespace
+
+const FieldValue* Event::get(std::string_view name) const {
+    if (_shared) {
+        if (const Field* field = find_field(*_shared, name))
+            return &field->second;
+    }
+    const Field* field = find_field(_own, name);
+    return field ? &field->second : nullptr;
+}
+
+void Event::unshare() {
+    if (!_shared)
+        return;
+    Fields all;
+    all.reserve(_shared->size() + _own.size());
+    all.insert(all.end(), _shared->begin(), _shared->end());
+    all.insert(all.end(), std::make_move_iterator(_own.begin()),
+               std::make_move_iterator(_own.end()));
+    _own = std::move(all);
+    _shared.reset();
 }
 
 void Event::set(std::string_view name, FieldValue value) {
-    for (auto& [key, existing] : _fields) {
-        if (key.str() == name) {
-            existing = std::move(value);
-            return;
-        }
+    if (_shared && find_field(*_shared, name))
+        unshare();
+    if (Field* field = find_field(_own, name)) {
+        field->second = std::move(value);
+        return;
     }
-    _fields.emplace_back(field_name(name), std::move(value));
+    _own.emplace_back(field_name(name), std::move(value));
 }
 
 void Event::erase(std::string_view name) {
-    std::erase_if(_fields, [&](const Field& field) { return field.first.str() == name; });
+    if (_shared && find_field(*_shared, name))
+        unshare();
+    std::erase_if(_own, [&](const Field& field) { return field.first.str() == name; });
 }
 
 const std::string* Event::text(std::string_view name) const {

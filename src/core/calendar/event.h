@@ -2,6 +2,8 @@
 // fields, kept in the order they were created (the order of the cache file).
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,10 +64,58 @@ extern const Text END;
 class Event {
   public:
     using Field = std::pair<Text, FieldValue>;
+    using Fields = std::vector<Field>;
+
+    // The fields in order, as a read-only sequence.
+    class FieldView {
+      public:
+        class iterator {
+          public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Field;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const Field*;
+            using reference = const Field&;
+
+            iterator() = default;
+            iterator(const Event* event, size_t index) : _event(event), _index(index) {}
+            const Field& operator*() const { return _event->field(_index); }
+            const Field* operator->() const { return &_event->field(_index); }
+            iterator& operator++() {
+                ++_index;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator before = *this;
+                ++_index;
+                return before;
+            }
+            bool operator==(const iterator& other) const { return _index == other._index; }
+
+          private:
+            const Event* _event = nullptr;
+            size_t _index = 0;
+        };
+
+        explicit FieldView(const Event& event) : _event(&event) {}
+        iterator begin() const { return {_event, 0}; }
+        iterator end() const { return {_event, size()}; }
+        size_t size() const { return _event->field_count(); }
+        bool empty() const { return size() == 0; }
+        const Field& operator[](size_t index) const { return _event->field(index); }
+        const Field& front() const { return _event->field(0); }
+
+      private:
+        const Event* _event;
+    };
 
     Event() = default;
     // A record with these fields, in this order; the names must differ from each other.
-    explicit Event(std::vector<Field> fields) : _fields(std::move(fields)) {}
+    explicit Event(Fields fields) : _own(std::move(fields)) {}
+    // A record whose first fields are shared with other records (those of a series), followed
+    // by its own; all names must differ from each other.
+    Event(std::shared_ptr<const Fields> shared, Fields own)
+        : _shared(std::move(shared)), _own(std::move(own)) {}
 
     const FieldValue* get(std::string_view name) const;
     bool has(std::string_view name) const { return get(name) != nullptr; }
@@ -81,10 +131,20 @@ class Event {
     // The text of a field, or `fallback` when it is absent or not text.
     std::string text_or(std::string_view name, std::string_view fallback) const;
 
-    const std::vector<Field>& fields() const { return _fields; }
+    FieldView fields() const { return FieldView(*this); }
+    size_t field_count() const { return shared_count() + _own.size(); }
+    const Field& field(size_t index) const {
+        const size_t shared = shared_count();
+        return index < shared ? (*_shared)[index] : _own[index - shared];
+    }
 
   private:
-    std::vector<Field> _fields;
+    size_t shared_count() const { return _shared ? _shared->size() : 0; }
+    // Makes the shared fields the record's own, before one of them changes.
+    void unshare();
+
+    std::shared_ptr<const Fields> _shared;
+    Fields _own;
 };
 
 using EventPtr = std::shared_ptr<Event>;

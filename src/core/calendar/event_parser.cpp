@@ -109,17 +109,16 @@ namespace {
 
 constexpr size_t TIMED_FIELDS = 12;
 
-// The five texts every record begins with.
-std::vector<Event::Field> text_fields(const EventTexts& texts, const Text& source) {
+// The five texts every record begins with, and its kind.
+void add_texts_and_kind(Event::Fields& fields, const EventTexts& texts, const Text& source,
+                        bool all_day) {
     namespace names = field_names;
-    std::vector<Event::Field> fields;
-    fields.reserve(TIMED_FIELDS);
     fields.emplace_back(names::TITLE, texts.title);
     fields.emplace_back(names::UID, texts.uid);
     fields.emplace_back(names::DESCRIPTION, texts.description);
     fields.emplace_back(names::LOCATION, texts.location);
     fields.emplace_back(names::SOURCE_URL, source);
-    return fields;
+    fields.emplace_back(names::ALL_DAY, all_day);
 }
 
 // HH:MM of a wall clock; the texts of all minutes of a day are made once and shared.
@@ -136,32 +135,63 @@ Text clock_text(const DateTime& time) {
     return Text::constant(texts[static_cast<size_t>(time.hour * 60 + time.minute)]);
 }
 
-}  // namespace
-
-EventPtr make_all_day_record(const EventTexts& texts, const Text& source, const Date& start,
-                             const Date& end) {
+void add_all_day_dates(Event::Fields& fields, const Date& start, const Date& end) {
     namespace names = field_names;
-    std::vector<Event::Field> fields = text_fields(texts, source);
-    fields.emplace_back(names::ALL_DAY, true);
     fields.emplace_back(names::START_DATE, start);
     fields.emplace_back(names::END_DATE, end);
     fields.emplace_back(names::START, start);
     fields.emplace_back(names::END, end);
-    return std::make_shared<Event>(std::move(fields));
 }
 
-EventPtr make_timed_record(const EventTexts& texts, const Text& source, const DateTime& start,
-                           const DateTime& end) {
+void add_timed_times(Event::Fields& fields, const DateTime& start, const DateTime& end) {
     namespace names = field_names;
-    std::vector<Event::Field> fields = text_fields(texts, source);
-    fields.emplace_back(names::ALL_DAY, false);
     fields.emplace_back(names::START_TIME, clock_text(start));
     fields.emplace_back(names::END_TIME, clock_text(end));
     fields.emplace_back(names::START_DATE, start.date);
     fields.emplace_back(names::END_DATE, end.date);
     fields.emplace_back(names::START, start);
     fields.emplace_back(names::END, end);
+}
+
+}  // namespace
+
+EventPtr make_all_day_record(const EventTexts& texts, const Text& source, const Date& start,
+                             const Date& end) {
+    Event::Fields fields;
+    fields.reserve(TIMED_FIELDS);
+    add_texts_and_kind(fields, texts, source, true);
+    add_all_day_dates(fields, start, end);
     return std::make_shared<Event>(std::move(fields));
+}
+
+EventPtr make_timed_record(const EventTexts& texts, const Text& source, const DateTime& start,
+                           const DateTime& end) {
+    Event::Fields fields;
+    fields.reserve(TIMED_FIELDS);
+    add_texts_and_kind(fields, texts, source, false);
+    add_timed_times(fields, start, end);
+    return std::make_shared<Event>(std::move(fields));
+}
+
+SeriesFields series_fields(const EventTexts& texts, const Text& source, bool all_day) {
+    Event::Fields fields;
+    add_texts_and_kind(fields, texts, source, all_day);
+    return std::make_shared<const Event::Fields>(std::move(fields));
+}
+
+EventPtr make_all_day_occurrence(const SeriesFields& series, const Date& start, const Date& end) {
+    Event::Fields own;
+    own.reserve(4);
+    add_all_day_dates(own, start, end);
+    return std::make_shared<Event>(series, std::move(own));
+}
+
+EventPtr make_timed_occurrence(const SeriesFields& series, const DateTime& start,
+                               const DateTime& end) {
+    Event::Fields own;
+    own.reserve(6);
+    add_timed_times(own, start, end);
+    return std::make_shared<Event>(series, std::move(own));
 }
 
 Date end_date_from_time_value(const TimeValue& end, const Date& start) {

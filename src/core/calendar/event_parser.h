@@ -65,6 +65,14 @@ EventPtr make_all_day_record(const EventTexts& texts, const Text& source, const 
 EventPtr make_timed_record(const EventTexts& texts, const Text& source, const DateTime& start,
                            const DateTime& end);
 
+// The fields that the occurrences of a series share: its texts and its kind. The records made
+// from them hold them once between them.
+using SeriesFields = std::shared_ptr<const Event::Fields>;
+SeriesFields series_fields(const EventTexts& texts, const Text& source, bool all_day);
+EventPtr make_all_day_occurrence(const SeriesFields& series, const Date& start, const Date& end);
+EventPtr make_timed_occurrence(const SeriesFields& series, const DateTime& start,
+                               const DateTime& end);
+
 // A record of one feed with what matching a RECURRENCE-ID needs: the UID and the start date
 // in the event's own zone.
 struct FeedRecord {
