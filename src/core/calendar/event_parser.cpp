@@ -173,25 +173,35 @@ EventPtr make_timed_record(const EventTexts& texts, const Text& source, const Da
     return std::make_shared<Event>(std::move(fields));
 }
 
-SeriesFields series_fields(const EventTexts& texts, const Text& source, bool all_day) {
+SeriesRecordMaker::SeriesRecordMaker(const EventTexts& texts, const Text& source, bool all_day,
+                                     size_t most)
+    : _records(std::make_shared<std::vector<Event>>()) {
     Event::Fields fields;
     add_texts_and_kind(fields, texts, source, all_day);
-    return std::make_shared<const Event::Fields>(std::move(fields));
+    _series = std::make_shared<const Event::Fields>(std::move(fields));
+    _records->reserve(most);
 }
 
-EventPtr make_all_day_occurrence(const SeriesFields& series, const Date& start, const Date& end) {
+EventPtr SeriesRecordMaker::add(Event::Fields own) {
+    if (_records->size() == _records->capacity())
+        return std::make_shared<Event>(_series, std::move(own));
+    // Within the reserved room the records never move: each points into the shared block.
+    _records->emplace_back(_series, std::move(own));
+    return EventPtr(_records, &_records->back());
+}
+
+EventPtr SeriesRecordMaker::all_day(const Date& start, const Date& end) {
     Event::Fields own;
     own.reserve(4);
     add_all_day_dates(own, start, end);
-    return std::make_shared<Event>(series, std::move(own));
+    return add(std::move(own));
 }
 
-EventPtr make_timed_occurrence(const SeriesFields& series, const DateTime& start,
-                               const DateTime& end) {
+EventPtr SeriesRecordMaker::timed(const DateTime& start, const DateTime& end) {
     Event::Fields own;
     own.reserve(6);
     add_timed_times(own, start, end);
-    return std::make_shared<Event>(series, std::move(own));
+    return add(std::move(own));
 }
 
 Date end_date_from_time_value(const TimeValue& end, const Date& start) {

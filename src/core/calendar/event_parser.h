@@ -65,13 +65,21 @@ EventPtr make_all_day_record(const EventTexts& texts, const Text& source, const 
 EventPtr make_timed_record(const EventTexts& texts, const Text& source, const DateTime& start,
                            const DateTime& end);
 
-// The fields that the occurrences of a series share: its texts and its kind. The records made
-// from them hold them once between them.
-using SeriesFields = std::shared_ptr<const Event::Fields>;
-SeriesFields series_fields(const EventTexts& texts, const Text& source, bool all_day);
-EventPtr make_all_day_occurrence(const SeriesFields& series, const Date& start, const Date& end);
-EventPtr make_timed_occurrence(const SeriesFields& series, const DateTime& start,
-                               const DateTime& end);
+// Makes the records of the occurrences of one series. They share the series' texts and kind
+// as one field list, hold only their own times, and are allocated together (up to `most`
+// records, then one by one).
+class SeriesRecordMaker {
+  public:
+    SeriesRecordMaker(const EventTexts& texts, const Text& source, bool all_day, size_t most);
+    EventPtr all_day(const Date& start, const Date& end);
+    EventPtr timed(const DateTime& start, const DateTime& end);
+
+  private:
+    EventPtr add(Event::Fields own);
+
+    std::shared_ptr<const Event::Fields> _series;
+    std::shared_ptr<std::vector<Event>> _records;
+};
 
 // A record of one feed with what matching a RECURRENCE-ID needs: the UID and the start date
 // in the event's own zone.

@@ -338,7 +338,8 @@ class Expansion {
         const size_t needed = made.size() + (_start.is_date ? _dates.size() : _instants.size());
         if (needed > made.capacity())
             made.reserve(std::max(needed, made.capacity() * 2));
-        const SeriesFields series = series_fields(_texts, _context.source(), _start.is_date);
+        SeriesRecordMaker series(_texts, _context.source(), _start.is_date,
+                                 _start.is_date ? _dates.size() : _instants.size());
         if (_start.is_date) {
             std::sort(_dates.begin(), _dates.end());
             _dates.erase(std::unique(_dates.begin(), _dates.end()), _dates.end());
@@ -346,7 +347,7 @@ class Expansion {
                 if (date.year != year || is_excluded(date))
                     continue;
                 const Date end = length != 0 ? add_days(date, length - 1) : date;
-                made.push_back({make_all_day_occurrence(series, date, end), _texts.uid, date});
+                made.push_back({series.all_day(date, end), _texts.uid, date});
             }
             return;
         }
@@ -362,7 +363,7 @@ class Expansion {
             if (start.date.year != year)
                 continue;
             const DateTime end = chosen.date_time_at(utc + span);
-            made.push_back({make_timed_occurrence(series, start, end), _texts.uid, own_date});
+            made.push_back({series.timed(start, end), _texts.uid, own_date});
         }
     }
 

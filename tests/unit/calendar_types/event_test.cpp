@@ -17,11 +17,11 @@ std::vector<std::string> names_of(const Event& event) {
 TEST(EventRecord, OccurrencesOfASeriesChangeOneAtATime) {
     testing::TempHome home;
     const EventTexts texts{"Stand-up", "uid-1", "", "Room 4"};
-    const SeriesFields series = series_fields(texts, Text("https://a.example/cal.ics"), false);
+    SeriesRecordMaker series(texts, Text("https://a.example/cal.ics"), false, 1);
     const DateTime start{Date{2025, 3, 10}, 9, 0, 0, 3600};
     const DateTime end{Date{2025, 3, 10}, 9, 15, 0, 3600};
-    EventPtr first = make_timed_occurrence(series, start, end);
-    EventPtr second = make_timed_occurrence(series, start, end);
+    EventPtr first = series.timed(start, end);
+    EventPtr second = series.timed(start, end);  // beyond the room reserved: made alone
     const Event flat = *make_timed_record(texts, Text("https://a.example/cal.ics"), start, end);
 
     const std::vector<std::string> order = {"title",      "uid",      "description", "location",
