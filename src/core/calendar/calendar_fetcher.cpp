@@ -47,11 +47,18 @@ std::string read_whole_file(const std::filesystem::path& path) {
         throw std::runtime_error("The calendar is larger than the limit of " +
                                  std::to_string(MAX_CALENDAR_BYTES / (1024 * 1024)) + " MB");
     }
-    std::ostringstream data;
-    data << in.rdbuf();
+    // Read straight into a text of the file's size; whatever the file gained since is added.
+    std::string data(error ? 0 : static_cast<size_t>(size), '\0');
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    data.resize(static_cast<size_t>(in.gcount()));
+    if (in && in.peek() != std::char_traits<char>::eof()) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        data += std::move(rest).str();
+    }
     if (in.bad())
         throw std::runtime_error("Cannot read " + path.string());
-    return std::move(data).str();
+    return data;
 }
 
 }  // namespace
@@ -148,7 +155,9 @@ std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& ke
 
 void CalendarFetcher::_save_to_cache(const std::string& key, const EventList& events) const {
     try {
-        write_file_atomically(_cache_folder / (key + ".json"), events_to_ascii_json(events));
+        write_file_atomically(_cache_folder / (key + ".json"), [&](const WriteChunk& write) {
+            write_events_ascii_json(events, write);
+        });
     } catch (const std::exception& error) {
         diagnostic(std::string("Error saving to cache: ") + error.what());
     }

@@ -14,6 +14,8 @@ nlohmann::ordered_json value_to_json(const FieldValue& value) {
                 return format_date_for_page_name(v);
             } else if constexpr (std::is_same_v<T, DateTime>) {
                 return format_iso_date_time(v);
+            } else if constexpr (std::is_same_v<T, Text>) {
+                return v.str();
             } else {
                 return v;
             }
@@ -35,7 +37,7 @@ FieldValue value_from_json(const nlohmann::ordered_json& value) {
 nlohmann::ordered_json event_to_json(const Event& event) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const auto& [name, value] : event.fields())
-        object[name] = value_to_json(value);
+        object[name.str()] = value_to_json(value);
     return object;
 }
 
@@ -59,15 +61,16 @@ EventPtr event_from_json(const nlohmann::ordered_json& value, StartEndForm form)
     auto event = std::make_shared<Event>();
     for (const auto& [name, field] : value.items()) {
         FieldValue converted = value_from_json(field);
-        if (const std::string* text = std::get_if<std::string>(&converted);
-            text && !text->empty()) {
+        if (const Text* value_text = std::get_if<Text>(&converted);
+            value_text && !value_text->empty_text()) {
+            const std::string& text = value_text->str();
             if (name == "start_date" || name == "end_date") {
-                if (auto date = parse_iso_date(*text))
+                if (auto date = parse_iso_date(text))
                     converted = *date;
             } else if (form == StartEndForm::typed && (name == "start" || name == "end")) {
-                if (auto date = parse_iso_date(*text)) {
+                if (auto date = parse_iso_date(text)) {
                     converted = *date;
-                } else if (auto date_time = parse_iso_date_time(*text)) {
+                } else if (auto date_time = parse_iso_date_time(text)) {
                     converted = *date_time;
                 }
             }

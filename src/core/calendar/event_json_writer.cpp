@@ -27,8 +27,23 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+bool is_plain_ascii(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\')
+            return false;
+    }
+    return true;
+}
+
 // A JSON string with every character outside ASCII as \u escapes.
 void append_string(std::string& out, std::string_view text) {
+    if (is_plain_ascii(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
     if (!is_valid_utf8(text)) {
         // Rare: let the JSON library write its replacement characters.
         out += nlohmann::ordered_json(std::string(text))
@@ -80,45 +95,130 @@ void append_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+void append_digits(std::string& out, int value, int width) {
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, static_cast<size_t>(width));
+}
+
+// Values that the fixed-width form below writes exactly as the general formatting would.
+bool fits(int value, int limit) {
+    return value >= 0 && value < limit;
+}
+
+bool has_plain_form(const Date& date) {
+    return fits(date.year, 10000) && fits(date.month, 100) && fits(date.day, 100);
+}
+
+void append_date_digits(std::string& out, const Date& date) {
+    append_digits(out, date.year, 4);
+    out += '-';
+    append_digits(out, date.month, 2);
+    out += '-';
+    append_digits(out, date.day, 2);
+}
+
+void append_date(std::string& out, const Date& date) {
+    if (!has_plain_form(date)) {
+        append_string(out, format_date_for_page_name(date));
+        return;
+    }
+    out += '"';
+    append_date_digits(out, date);
+    out += '"';
+}
+
+void append_date_time(std::string& out, const DateTime& value) {
+    const long long offset = value.utc_offset_seconds;
+    const long long magnitude = offset < 0 ? -offset : offset;
+    if (!has_plain_form(value.date) || !fits(value.hour, 100) || !fits(value.minute, 100) ||
+        !fits(value.second, 100) || magnitude >= 100 * 3600) {
+        append_string(out, format_iso_date_time(value));
+        return;
+    }
+    const int hours = static_cast<int>(magnitude / 3600);
+    const int minutes = static_cast<int>(magnitude % 3600 / 60);
+    const int seconds = static_cast<int>(magnitude % 60);
+    out += '"';
+    append_date_digits(out, value.date);
+    out += 'T';
+    append_digits(out, value.hour, 2);
+    out += ':';
+    append_digits(out, value.minute, 2);
+    out += ':';
+    append_digits(out, value.second, 2);
+    out += offset < 0 ? '-' : '+';
+    append_digits(out, hours, 2);
+    out += ':';
+    append_digits(out, minutes, 2);
+    if (seconds != 0) {
+        out += ':';
+        append_digits(out, seconds, 2);
+    }
+    out += '"';
+}
+
 void append_value(std::string& out, const FieldValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        append_string(out, *text);
+    if (const auto* text = std::get_if<Text>(&value)) {
+        append_string(out, text->str());
     } else if (const auto* flag = std::get_if<bool>(&value)) {
         out += *flag ? "true" : "false";
     } else if (const auto* date = std::get_if<Date>(&value)) {
-        append_string(out, format_date_for_page_name(*date));
+        append_date(out, *date);
     } else if (const auto* date_time = std::get_if<DateTime>(&value)) {
-        append_string(out, format_iso_date_time(*date_time));
+        append_date_time(out, *date_time);
     }
 }
 
+void append_record(std::string& out, const Event& event) {
+    const auto& fields = event.fields();
+    if (fields.empty()) {
+        out += "  {}";
+        return;
+    }
+    out += "  {\n";
+    for (size_t f = 0; f < fields.size(); ++f) {
+        out += "    ";
+        append_string(out, fields[f].first.str());
+        out += ": ";
+        append_value(out, fields[f].second);
+        out += f + 1 < fields.size() ? ",\n" : "\n";
+    }
+    out += "  }";
+}
+
+constexpr size_t CHUNK_BYTES = 64 * 1024;
+
 }  // namespace
 
-std::string events_to_ascii_json(const EventList& events) {
-    if (events.empty())
-        return "[]";
+void write_events_ascii_json(const EventList& events,
+                             const std::function<void(std::string_view)>& write) {
+    if (events.empty()) {
+        write("[]");
+        return;
+    }
     std::string out;
-    out.reserve(events.size() * 480);  // about one record's text; saves regrowing a large text
+    out.reserve(CHUNK_BYTES + 4096);
     out += "[\n";
     for (size_t i = 0; i < events.size(); ++i) {
-        const auto& fields = events[i]->fields();
-        if (fields.empty()) {
-            out += "  {}";
-        } else {
-            out += "  {\n";
-            for (size_t f = 0; f < fields.size(); ++f) {
-                out += "    ";
-                append_string(out, fields[f].first);
-                out += ": ";
-                append_value(out, fields[f].second);
-                out += f + 1 < fields.size() ? ",\n" : "\n";
-            }
-            out += "  }";
-        }
+        append_record(out, *events[i]);
         out += i + 1 < events.size() ? ",\n" : "\n";
+        if (out.size() >= CHUNK_BYTES) {
+            write(out);
+            out.clear();
+        }
     }
     out += "]";
-    return out;
+    write(out);
+}
+
+std::string events_to_ascii_json(const EventList& events) {
+    std::string text;
+    write_events_ascii_json(events, [&](std::string_view piece) { text += piece; });
+    return text;
 }
 
 }  // namespace orvela

@@ -3,12 +3,19 @@
 // (a year of a busy feed is hundreds of thousands of records).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/calendar/event.h"
 
 namespace orvela {
 
 std::string events_to_ascii_json(const EventList& events);
+
+// The same text handed to `write` in pieces of some ten kilobytes, so that it never stands
+// whole in memory.
+void write_events_ascii_json(const EventList& events,
+                             const std::function<void(std::string_view)>& write);
 
 }  // namespace orvela

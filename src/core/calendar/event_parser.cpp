@@ -98,86 +98,110 @@ std::optional<EventTexts> read_event_texts(icalcomponent* event) {
     if (!title || title->empty())
         return std::nullopt;
     EventTexts texts;
-    texts.title = std::move(*title);
-    texts.uid = property_text(event, ICAL_UID_PROPERTY).value_or("");
-    texts.description = property_text(event, ICAL_DESCRIPTION_PROPERTY).value_or("");
-    texts.location = property_text(event, ICAL_LOCATION_PROPERTY).value_or("");
+    texts.title = Text(std::move(*title));
+    texts.uid = Text(property_text(event, ICAL_UID_PROPERTY).value_or(""));
+    texts.description = Text(property_text(event, ICAL_DESCRIPTION_PROPERTY).value_or(""));
+    texts.location = Text(property_text(event, ICAL_LOCATION_PROPERTY).value_or(""));
     return texts;
 }
 
 namespace {
 
-// Empty records with every field of their kind in field order: copying one and filling it in
-// place costs one allocation instead of a growing field list.
-const Event& prototype(bool all_day) {
-    static const Event timed = [] {
-        Event event;
-        for (const char* name : {"title", "uid", "description", "location", "source_url"}) {
-            event.set(name, std::string());
-        }
-        event.set("all_day", false);
-        event.set("start_time", std::string());
-        event.set("end_time", std::string());
-        event.set("start_date", Date{});
-        event.set("end_date", Date{});
-        event.set("start", DateTime{});
-        event.set("end", DateTime{});
-        return event;
-    }();
-    static const Event whole_days = [] {
-        Event event;
-        for (const char* name : {"title", "uid", "description", "location", "source_url"}) {
-            event.set(name, std::string());
-        }
-        event.set("all_day", true);
-        for (const char* name : {"start_date", "end_date", "start", "end"}) {
-            event.set(name, Date{});
-        }
-        return event;
-    }();
-    return all_day ? whole_days : timed;
+constexpr size_t TIMED_FIELDS = 12;
+
+// The five texts every record begins with, and its kind.
+void add_texts_and_kind(Event::Fields& fields, const EventTexts& texts, const Text& source,
+                        bool all_day) {
+    namespace names = field_names;
+    fields.emplace_back(names::TITLE, texts.title);
+    fields.emplace_back(names::UID, texts.uid);
+    fields.emplace_back(names::DESCRIPTION, texts.description);
+    fields.emplace_back(names::LOCATION, texts.location);
+    fields.emplace_back(names::SOURCE_URL, source);
+    fields.emplace_back(names::ALL_DAY, all_day);
 }
 
-EventPtr make_record(const EventTexts& texts, const std::string& source, bool all_day) {
-    auto event = std::make_shared<Event>(prototype(all_day));
-    event->set("title", texts.title);
-    event->set("uid", texts.uid);
-    event->set("description", texts.description);
-    event->set("location", texts.location);
-    event->set("source_url", source);
-    return event;
+// HH:MM of a wall clock; the texts of all minutes of a day are made once and shared.
+Text clock_text(const DateTime& time) {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> all;
+        all.reserve(24 * 60);
+        for (int minute = 0; minute < 24 * 60; ++minute)
+            all.push_back(format_hh_mm(DateTime{Date{}, minute / 60, minute % 60, 0, 0}));
+        return all;
+    }();
+    if (time.hour < 0 || time.hour > 23 || time.minute < 0 || time.minute > 59)
+        return Text(format_hh_mm(time));
+    return Text::constant(texts[static_cast<size_t>(time.hour * 60 + time.minute)]);
+}
+
+void add_all_day_dates(Event::Fields& fields, const Date& start, const Date& end) {
+    namespace names = field_names;
+    fields.emplace_back(names::START_DATE, start);
+    fields.emplace_back(names::END_DATE, end);
+    fields.emplace_back(names::START, start);
+    fields.emplace_back(names::END, end);
+}
+
+void add_timed_times(Event::Fields& fields, const DateTime& start, const DateTime& end) {
+    namespace names = field_names;
+    fields.emplace_back(names::START_TIME, clock_text(start));
+    fields.emplace_back(names::END_TIME, clock_text(end));
+    fields.emplace_back(names::START_DATE, start.date);
+    fields.emplace_back(names::END_DATE, end.date);
+    fields.emplace_back(names::START, start);
+    fields.emplace_back(names::END, end);
 }
 
 }  // namespace
 
-void set_all_day_dates(Event& event, const Date& start, const Date& end) {
-    event.set("start_date", start);
-    event.set("end_date", end);
-    event.set("start", start);
-    event.set("end", end);
-}
-
-void set_timed_times(Event& event, const DateTime& start, const DateTime& end) {
-    event.set("start_time", format_hh_mm(start));
-    event.set("end_time", format_hh_mm(end));
-    event.set("start_date", start.date);
-    event.set("end_date", end.date);
-    event.set("start", start);
-    event.set("end", end);
-}
-
-EventPtr make_all_day_record(const EventTexts& texts, const std::string& source, const Date& start,
+EventPtr make_all_day_record(const EventTexts& texts, const Text& source, const Date& start,
                              const Date& end) {
-    EventPtr event = make_record(texts, source, true);
-    set_all_day_dates(*event, start, end);
-    return event;
+    Event::Fields fields;
+    fields.reserve(TIMED_FIELDS);
+    add_texts_and_kind(fields, texts, source, true);
+    add_all_day_dates(fields, start, end);
+    return std::make_shared<Event>(std::move(fields));
 }
 
-EventPtr make_timed_record(const EventTexts& texts, const std::string& source,
-                           const DateTime& start, const DateTime& end) {
-    EventPtr event = make_record(texts, source, false);
-    set_timed_times(*event, start, end);
-    return event;
+EventPtr make_timed_record(const EventTexts& texts, const Text& source, const DateTime& start,
+                           const DateTime& end) {
+    Event::Fields fields;
+    fields.reserve(TIMED_FIELDS);
+    add_texts_and_kind(fields, texts, source, false);
+    add_timed_times(fields, start, end);
+    return std::make_shared<Event>(std::move(fields));
+}
+
+SeriesRecordMaker::SeriesRecordMaker(const EventTexts& texts, const Text& source, bool all_day,
+                                     size_t most)
+    : _records(std::make_shared<std::vector<Event>>()) {
+    Event::Fields fields;
+    add_texts_and_kind(fields, texts, source, all_day);
+    _series = std::make_shared<const Event::Fields>(std::move(fields));
+    _records->reserve(most);
+}
+
+EventPtr SeriesRecordMaker::add(Event::Fields own) {
+    if (_records->size() == _records->capacity())
+        return std::make_shared<Event>(_series, std::move(own));
+    // Within the reserved room the records never move: each points into the shared block.
+    _records->emplace_back(_series, std::move(own));
+    return EventPtr(_records, &_records->back());
+}
+
+EventPtr SeriesRecordMaker::all_day(const Date& start, const Date& end) {
+    Event::Fields own;
+    own.reserve(4);
+    add_all_day_dates(own, start, end);
+    return add(std::move(own));
+}
+
+EventPtr SeriesRecordMaker::timed(const DateTime& start, const DateTime& end) {
+    Event::Fields own;
+    own.reserve(6);
+    add_timed_times(own, start, end);
+    return add(std::move(own));
 }
 
 Date end_date_from_time_value(const TimeValue& end, const Date& start) {

@@ -22,7 +22,8 @@ class FeedContext {
     const Zone& chosen() const { return _chosen; }
     const Zone& floating() const { return _floating; }
     int year() const { return _year; }
-    const std::string& source() const { return _source; }
+    // The source text, shared by every record of the feed.
+    const Text& source() const { return _source; }
     // The zone of a TZID; an unknown one is read as floating, reported once per feed.
     Zone zone_of_tzid(const std::string& tzid) const;
 
@@ -30,7 +31,7 @@ class FeedContext {
     Zone _chosen;
     Zone _floating;
     int _year;
-    std::string _source;
+    Text _source;
     const ZoneResolver& _resolver;
     mutable std::set<std::string, std::less<>> _reported_tzids;
 };
@@ -48,30 +49,43 @@ struct TimeValue {
 // PERIOD gives its start). Throws std::runtime_error when the value cannot be used.
 TimeValue read_time_value(icalproperty* property, const FeedContext& context);
 
-// SUMMARY, UID, DESCRIPTION, LOCATION; nullopt when SUMMARY is missing or empty.
+// SUMMARY, UID, DESCRIPTION, LOCATION; nullopt when SUMMARY is missing or empty. Shared by
+// the records of a series.
 struct EventTexts {
-    std::string title;
-    std::string uid;
-    std::string description;
-    std::string location;
+    Text title;
+    Text uid;
+    Text description;
+    Text location;
 };
 std::optional<EventTexts> read_event_texts(icalcomponent* event);
 
-// Sets the date fields of an all-day record, or the time fields of a timed one (in place when
-// the record has them, as a copy of a series' first record does).
-void set_all_day_dates(Event& event, const Date& start, const Date& end);
-void set_timed_times(Event& event, const DateTime& start, const DateTime& end);
-
-EventPtr make_all_day_record(const EventTexts& texts, const std::string& source, const Date& start,
+// A new record of an all-day or a timed event, its fields in cache order.
+EventPtr make_all_day_record(const EventTexts& texts, const Text& source, const Date& start,
                              const Date& end);
-EventPtr make_timed_record(const EventTexts& texts, const std::string& source,
-                           const DateTime& start, const DateTime& end);
+EventPtr make_timed_record(const EventTexts& texts, const Text& source, const DateTime& start,
+                           const DateTime& end);
+
+// Makes the records of the occurrences of one series. They share the series' texts and kind
+// as one field list, hold only their own times, and are allocated together (up to `most`
+// records, then one by one).
+class SeriesRecordMaker {
+  public:
+    SeriesRecordMaker(const EventTexts& texts, const Text& source, bool all_day, size_t most);
+    EventPtr all_day(const Date& start, const Date& end);
+    EventPtr timed(const DateTime& start, const DateTime& end);
+
+  private:
+    EventPtr add(Event::Fields own);
+
+    std::shared_ptr<const Event::Fields> _series;
+    std::shared_ptr<std::vector<Event>> _records;
+};
 
 // A record of one feed with what matching a RECURRENCE-ID needs: the UID and the start date
 // in the event's own zone.
 struct FeedRecord {
     EventPtr event;
-    std::string uid;
+    Text uid;
     Date own_date;
 };
 

@@ -123,9 +123,7 @@ EventList read_calendar_data(std::string_view data, std::string_view zone_name, 
                         masters.emplace(uid, *info);
                     }
                 }
-                auto occurrences = parse_recurring_event(component, context);
-                records.insert(records.end(), std::make_move_iterator(occurrences.begin()),
-                               std::make_move_iterator(occurrences.end()));
+                append_recurring_event(component, context, records);
             } else if (auto record = parse_single_event(component, context)) {
                 records.push_back(std::move(*record));
             }

@@ -91,8 +91,12 @@ UntilLimit until_limit(const icaltimetype& until, const TimeValue& start) {
     return limit;
 }
 
-icaltimetype floating_time(const Date& date, long long seconds_of_day, bool is_date) {
+// The wall clock given to the expander. It is marked UTC: the expander then counts in a zone
+// without offset changes, as it would for a floating time, at about half the cost (a floating
+// time makes it compute every step in an unknown zone).
+icaltimetype expander_time(const Date& date, long long seconds_of_day, bool is_date) {
     icaltimetype time = icaltime_null_time();
+    time.zone = icaltimezone_get_utc_timezone();
     time.year = date.year;
     time.month = date.month;
     time.day = date.day;
@@ -207,7 +211,7 @@ class Expansion {
 
   private:
     void skipped_value(const std::string& error) {
-        diagnostic("Warning: Skipped a date of \"" + _texts.title +
+        diagnostic("Warning: Skipped a date of \"" + _texts.title.str() +
                    "\" that cannot be read: " + error);
     }
 
@@ -228,7 +232,7 @@ class Expansion {
         if (++_produced <= MAX_OCCURRENCES_PER_MASTER)
             return true;
         if (!_capped) {
-            diagnostic("Warning: Stopped expanding \"" + _texts.title + "\" after " +
+            diagnostic("Warning: Stopped expanding \"" + _texts.title.str() + "\" after " +
                        std::to_string(MAX_OCCURRENCES_PER_MASTER) + " occurrences");
             _capped = true;
         }
@@ -263,16 +267,16 @@ class Expansion {
         const long long time_of_day =
             _start.is_date ? 0 : _start.local - local_seconds_of(_start.date, 0, 0, 0);
         IcalRecurIteratorPtr iterator(
-            icalrecur_iterator_new(rule, floating_time(_start.date, time_of_day, _start.is_date)));
+            icalrecur_iterator_new(rule, expander_time(_start.date, time_of_day, _start.is_date)));
         if (!iterator) {
             throw ExpansionError(std::string("the rule ") + icalrecurrencetype_as_string(&rule) +
                                  " cannot be expanded");
         }
         if (can_start_late(rule) && _window_first > _start.date) {
             if (!icalrecur_iterator_set_start(iterator.get(),
-                                              floating_time(_window_first, 0, _start.is_date))) {
+                                              expander_time(_window_first, 0, _start.is_date))) {
                 iterator.reset(icalrecur_iterator_new(
-                    rule, floating_time(_start.date, time_of_day, _start.is_date)));
+                    rule, expander_time(_start.date, time_of_day, _start.is_date)));
                 if (!iterator)
                     throw ExpansionError("the rule cannot be expanded");
             }
@@ -328,23 +332,14 @@ class Expansion {
         return std::binary_search(_excluded.begin(), _excluded.end(), date);
     }
 
-    // The first record of the series is built field by field; later ones copy it and change
-    // their dates in place, which keeps the field order and is much cheaper.
-    template <typename SetDates>
-    EventPtr copy_or_make(const SetDates& set_dates) {
-        if (!_prototype) {
-            _prototype = _start.is_date ? make_all_day_record(_texts, _context.source(), {}, {})
-                                        : make_timed_record(_texts, _context.source(), {}, {});
-            set_dates(*_prototype);
-            return _prototype;
-        }
-        auto event = std::make_shared<Event>(*_prototype);
-        set_dates(*event);
-        return event;
-    }
-
     void make_records(long long length, std::vector<FeedRecord>& made) {
         const int year = _context.year();
+        // Room for every occurrence at once, still growing geometrically over many masters.
+        const size_t needed = made.size() + (_start.is_date ? _dates.size() : _instants.size());
+        if (needed > made.capacity())
+            made.reserve(std::max(needed, made.capacity() * 2));
+        SeriesRecordMaker series(_texts, _context.source(), _start.is_date,
+                                 _start.is_date ? _dates.size() : _instants.size());
         if (_start.is_date) {
             std::sort(_dates.begin(), _dates.end());
             _dates.erase(std::unique(_dates.begin(), _dates.end()), _dates.end());
@@ -352,9 +347,7 @@ class Expansion {
                 if (date.year != year || is_excluded(date))
                     continue;
                 const Date end = length != 0 ? add_days(date, length - 1) : date;
-                made.push_back(
-                    {copy_or_make([&](Event& event) { set_all_day_dates(event, date, end); }),
-                     _texts.uid, date});
+                made.push_back({series.all_day(date, end), _texts.uid, date});
             }
             return;
         }
@@ -370,8 +363,7 @@ class Expansion {
             if (start.date.year != year)
                 continue;
             const DateTime end = chosen.date_time_at(utc + span);
-            made.push_back({copy_or_make([&](Event& event) { set_timed_times(event, start, end); }),
-                            _texts.uid, own_date});
+            made.push_back({series.timed(start, end), _texts.uid, own_date});
         }
     }
 
@@ -385,7 +377,6 @@ class Expansion {
     std::vector<Date> _excluded;
     std::vector<Date> _dates;
     std::vector<long long> _instants;
-    EventPtr _prototype;
     int _produced = 0;
     bool _capped = false;
 };
@@ -416,22 +407,30 @@ std::optional<MasterInfo> read_master_info(icalcomponent* event, const FeedConte
     }
 }
 
-std::vector<FeedRecord> parse_recurring_event(icalcomponent* master, const FeedContext& context) {
-    std::vector<FeedRecord> made;
+void append_recurring_event(icalcomponent* master, const FeedContext& context,
+                            std::vector<FeedRecord>& records) {
     if (!icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY))
-        return made;
+        return;
     const auto texts = read_event_texts(master);
     if (!texts)
-        return made;
+        return;
+    const size_t first = records.size();
     try {
-        Expansion(master, *texts, context).run(made);
+        Expansion(master, *texts, context).run(records);
     } catch (const ExpansionError& error) {
         diagnostic(std::string("Error expanding recurring rule: ") + error.what());
-        if (auto single = parse_single_event(master, context))
-            return {std::move(*single)};
+        if (auto single = parse_single_event(master, context)) {
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
+            records.push_back(std::move(*single));
+        }
     } catch (const std::exception& error) {
         diagnostic(std::string("Error parsing recurring event: ") + error.what());
     }
+}
+
+std::vector<FeedRecord> parse_recurring_event(icalcomponent* master, const FeedContext& context) {
+    std::vector<FeedRecord> made;
+    append_recurring_event(master, context, made);
     return made;
 }
 
@@ -442,7 +441,7 @@ std::vector<FeedRecord> apply_recurrence_exceptions(
         return records;
     std::unordered_map<std::string, std::vector<size_t>> positions_by_uid;
     for (size_t i = 0; i < records.size(); ++i)
-        positions_by_uid[records[i].uid].push_back(i);
+        positions_by_uid[records[i].uid.str()].push_back(i);
 
     for (icalcomponent* replacement : replacements) {
         try {

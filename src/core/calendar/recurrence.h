@@ -30,6 +30,9 @@ bool is_recurring(icalcomponent* event);
 // cannot be expanded writes "Error expanding recurring rule: ..." and the master is read as a
 // single event; other failures write "Error parsing recurring event: ...".
 std::vector<FeedRecord> parse_recurring_event(icalcomponent* master, const FeedContext& context);
+// The same records appended to `records`.
+void append_recurring_event(icalcomponent* master, const FeedContext& context,
+                            std::vector<FeedRecord>& records);
 
 // Applies the RECURRENCE-ID components, in order: each takes out the occurrences of its UID on
 // its date (counted in the master's zone) and puts its own record in their place, or nothing

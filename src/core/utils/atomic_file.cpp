@@ -89,4 +89,11 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
     file.commit();
 }
 
+void write_file_atomically(const std::filesystem::path& target,
+                           const std::function<void(const WriteChunk&)>& produce) {
+    AtomicFileWriter file(target);
+    produce([&file](std::string_view data) { file.write(data); });
+    file.commit();
+}
+
 }  // namespace orvela

@@ -7,6 +7,18 @@
 namespace orvela {
 namespace {
 
+std::string joined_pieces(const EventList& events, size_t* pieces = nullptr) {
+    std::string text;
+    size_t count = 0;
+    write_events_ascii_json(events, [&](std::string_view piece) {
+        text += piece;
+        ++count;
+    });
+    if (pieces)
+        *pieces = count;
+    return text;
+}
+
 TEST(EventJsonWriter, MatchesTheJsonLibrary) {
     auto timed = std::make_shared<Event>();
     timed->set("title", std::string("Caf\xC3\xA9 \xF0\x9F\x98\x80 \"quoted\" back\\slash"));
@@ -26,7 +38,47 @@ TEST(EventJsonWriter, MatchesTheJsonLibrary) {
     for (const EventList& events :
          {EventList{}, EventList{timed}, EventList{timed, all_day, empty}}) {
         EXPECT_EQ(events_to_ascii_json(events), dump_ascii_json(events_to_json(events)));
+        EXPECT_EQ(joined_pieces(events), dump_ascii_json(events_to_json(events)));
     }
+}
+
+TEST(EventJsonWriter, DatesAndOffsetsOfEveryShape) {
+    struct Case {
+        const char* name;
+        FieldValue value;
+    };
+    const std::vector<Case> cases = {
+        {"east_offset", DateTime{Date{2025, 7, 1}, 23, 59, 59, 5 * 3600 + 45 * 60}},
+        {"west_offset", DateTime{Date{2025, 1, 1}, 0, 0, 0, -(3 * 3600 + 30 * 60)}},
+        {"utc", DateTime{Date{2025, 1, 1}, 12, 0, 0, 0}},
+        {"offset_with_seconds", DateTime{Date{1900, 5, 1}, 8, 0, 0, 19 * 60 + 32}},
+        {"negative_offset_with_seconds", DateTime{Date{1880, 5, 1}, 8, 0, 0, -(17 * 60 + 30)}},
+        {"early_year", DateTime{Date{999, 2, 3}, 4, 5, 6, 3600}},
+        {"five_digit_year", DateTime{Date{12345, 1, 1}, 0, 0, 0, 0}},
+        {"date", Date{2025, 12, 31}},
+        {"early_date", Date{42, 1, 9}},
+        {"negative_year", Date{-5, 1, 1}},
+        {"odd_month", Date{2025, 13, 1}},
+    };
+    auto event = std::make_shared<Event>();
+    for (const auto& c : cases)
+        event->set(c.name, c.value);
+    const EventList events{event};
+    EXPECT_EQ(joined_pieces(events), dump_ascii_json(events_to_json(events)));
+}
+
+TEST(EventJsonWriter, LargeListsComeInPiecesThatJoinToTheWholeText) {
+    EventList events;
+    for (int i = 0; i < 3000; ++i) {
+        auto event = std::make_shared<Event>();
+        event->set("title", "Meeting " + std::to_string(i) + (i % 7 == 0 ? " \xC3\xBC" : ""));
+        event->set("all_day", false);
+        event->set("start", DateTime{add_days(Date{2025, 1, 1}, i % 365), 9, 30, 0, 3600});
+        events.push_back(event);
+    }
+    size_t pieces = 0;
+    EXPECT_EQ(joined_pieces(events, &pieces), dump_ascii_json(events_to_json(events)));
+    EXPECT_GT(pieces, 1u);
 }
 
 }  // namespace

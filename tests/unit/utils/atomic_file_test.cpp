@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "support/temp_home.h"
 
@@ -58,6 +59,34 @@ TEST(AtomicFileWriter, AFolderThatCannotTakeTheFileGivesAReadableError) {
             << error.what();
     }
     EXPECT_EQ(entries_in(dir.path()), 0u);
+}
+
+TEST(AtomicFile, PiecesFromAProducerMakeOneFile) {
+    TempDir dir;
+    const auto target = dir.path() / "cache.json";
+    write_file(target, "old");
+    write_file_atomically(target, [](const WriteChunk& write) {
+        write("[");
+        write("");
+        write(std::string(100000, 'x'));
+        write("]");
+    });
+    EXPECT_EQ(read_file(target), "[" + std::string(100000, 'x') + "]");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(AtomicFile, AFailingProducerLeavesTheOldFileAndNoTemporary) {
+    TempDir dir;
+    const auto target = dir.path() / "cache.json";
+    write_file(target, "old");
+    EXPECT_THROW(write_file_atomically(target,
+                                       [](const WriteChunk& write) {
+                                           write("half of the ");
+                                           throw std::runtime_error("out of records");
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(read_file(target), "old");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
 }  // namespace
