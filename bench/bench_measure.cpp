@@ -10,15 +10,23 @@
 
 namespace orvela::bench {
 
-Measurement measure_in_child(const std::function<void()>& work) {
+Measurement measure_in_child(const std::function<void()>& work,
+                             const std::function<void()>& setup) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0)
         return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_fds[0]);
-        const auto start = std::chrono::steady_clock::now();
         int status = 0;
+        try {
+            if (setup)
+                setup();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "benchmark set-up failed: %s\n", error.what());
+            ::_exit(1);
+        }
+        const auto start = std::chrono::steady_clock::now();
         try {
             work();
         } catch (const std::exception& error) {

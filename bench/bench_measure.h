@@ -13,9 +13,11 @@ struct Measurement {
     bool ok = false;
 };
 
-// Runs `work` in a forked child and reports its wall time (of `work` alone, measured in the
-// child) and the child's peak resident memory.
-Measurement measure_in_child(const std::function<void()>& work);
+// Runs `setup` and then `work` in a forked child and reports the wall time of `work` alone
+// (measured in the child) and the child's peak resident memory. Input made by `setup` in the
+// child, not before the fork, is the child's own: no copy-on-write faults are timed.
+Measurement measure_in_child(const std::function<void()>& work,
+                             const std::function<void()>& setup = {});
 
 void print_measurement(const std::string& label, const Measurement& m, const std::string& extra);
 

@@ -19,6 +19,7 @@
 
 #include "core/calendar/calendar_fetcher.h"
 #include "core/calendar/feed_reader.h"
+#include "core/utils/allocator_tuning.h"
 #include "core/utils/diagnostics.h"
 
 namespace {
@@ -115,6 +116,7 @@ void in_child(const char* name, const std::function<std::string()>& make_feed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvela::tune_allocator_for_large_documents(argv);
     if (argc == 3 && std::string_view(argv[1]) == "--case") {
         const std::string_view which = argv[2];
         if (which == "simple") {

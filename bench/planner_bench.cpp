@@ -13,11 +13,13 @@
 #include "bench_measure.h"
 #include "busy_day_map.h"
 #include "core/calendar/event_json.h"
+#include "core/utils/allocator_tuning.h"
 #include "core/utils/fonts.h"
 
 using namespace orvela;
 
 int main(int argc, char** argv) {
+    orvela::tune_allocator_for_large_documents(argv);
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvela-bench";
     int only_year = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -51,14 +53,13 @@ int main(int argc, char** argv) {
                           Case{"2028, Sunday weeks, five note pages", year_2028}}) {
         const std::filesystem::path output =
             folder / ("planner-" + std::to_string(c.settings.year) + ".pdf");
-        // The day map is built before timing starts; the fonts are registered inside, as a
-        // run of the application does.
+        // The fonts are registered inside the timed part, as a run of the application does.
         if (only_year != 0 && only_year != c.settings.year)
             continue;
-        const DayMap day_map = bench::make_busy_day_map(c.settings.year);
-        const CalendarColors colors = bench::busy_calendar_colors();
         EnhancedPlannerGenerator generator(c.settings);
         if (only_year != 0) {
+            const DayMap day_map = bench::make_busy_day_map(c.settings.year);
+            const CalendarColors colors = bench::busy_calendar_colors();
             // In this process: wall and processor time of the generation alone.
             const auto start = std::chrono::steady_clock::now();
             const std::clock_t cpu_start = std::clock();
@@ -71,8 +72,15 @@ int main(int argc, char** argv) {
                         static_cast<double>(std::filesystem::file_size(output)) / 1024.0);
             continue;
         }
+        // The day map is made in the child, before timing starts.
+        DayMap day_map;
+        CalendarColors colors;
         const bench::Measurement m =
-            bench::measure_in_child([&] { generator.generate(output, &day_map, &colors); });
+            bench::measure_in_child([&] { generator.generate(output, &day_map, &colors); },
+                                    [&] {
+                                        day_map = bench::make_busy_day_map(c.settings.year);
+                                        colors = bench::busy_calendar_colors();
+                                    });
         const auto size = std::filesystem::exists(output) ? std::filesystem::file_size(output) : 0;
         char extra[128];
         std::snprintf(extra, sizeof extra, "%d pages  %8.1f KiB", generator.total_pages(),

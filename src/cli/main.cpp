@@ -9,9 +9,11 @@
 #include "cli/events_command.h"
 #include "cli/generate_command.h"
 #include "cli/sync_command.h"
+#include "core/utils/allocator_tuning.h"
 #include "core/utils/diagnostics.h"
 
 int main(int argc, char** argv) {
+    orvela::tune_allocator_for_large_documents(argv);
     // Console diagnostics go to standard error, so standard output stays machine-readable.
     orvela::set_diagnostic_sink([](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stderr);
