@@ -95,69 +95,16 @@ void append_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void append_digits(std::string& out, int value, int width) {
-    char digits[4];
-    for (int i = width - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    }
-    out.append(digits, static_cast<size_t>(width));
-}
-
-// Values that the fixed-width form below writes exactly as the general formatting would.
-bool fits(int value, int limit) {
-    return value >= 0 && value < limit;
-}
-
-bool has_plain_form(const Date& date) {
-    return fits(date.year, 10000) && fits(date.month, 100) && fits(date.day, 100);
-}
-
-void append_date_digits(std::string& out, const Date& date) {
-    append_digits(out, date.year, 4);
-    out += '-';
-    append_digits(out, date.month, 2);
-    out += '-';
-    append_digits(out, date.day, 2);
-}
-
+// Dates and date-times are plain ASCII (digits, '-', ':', 'T', '+'): nothing to escape.
 void append_date(std::string& out, const Date& date) {
-    if (!has_plain_form(date)) {
-        append_string(out, format_date_for_page_name(date));
-        return;
-    }
     out += '"';
-    append_date_digits(out, date);
+    append_iso_date(out, date);
     out += '"';
 }
 
 void append_date_time(std::string& out, const DateTime& value) {
-    const long long offset = value.utc_offset_seconds;
-    const long long magnitude = offset < 0 ? -offset : offset;
-    if (!has_plain_form(value.date) || !fits(value.hour, 100) || !fits(value.minute, 100) ||
-        !fits(value.second, 100) || magnitude >= 100 * 3600) {
-        append_string(out, format_iso_date_time(value));
-        return;
-    }
-    const int hours = static_cast<int>(magnitude / 3600);
-    const int minutes = static_cast<int>(magnitude % 3600 / 60);
-    const int seconds = static_cast<int>(magnitude % 60);
     out += '"';
-    append_date_digits(out, value.date);
-    out += 'T';
-    append_digits(out, value.hour, 2);
-    out += ':';
-    append_digits(out, value.minute, 2);
-    out += ':';
-    append_digits(out, value.second, 2);
-    out += offset < 0 ? '-' : '+';
-    append_digits(out, hours, 2);
-    out += ':';
-    append_digits(out, minutes, 2);
-    if (seconds != 0) {
-        out += ':';
-        append_digits(out, seconds, 2);
-    }
+    append_iso_date_time(out, value);
     out += '"';
 }
 

@@ -42,33 +42,54 @@ DateTime DateTime::from_epoch(long long epoch_seconds, int utc_offset_seconds) {
     return result;
 }
 
-std::string format_iso_date_time(const DateTime& value) {
+void append_iso_date_time(std::string& out, const DateTime& value) {
     const int offset = value.utc_offset_seconds;
     const int magnitude = offset < 0 ? -offset : offset;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%sT%02d:%02d:%02d%c%02d:%02d",
-                  format_date_for_page_name(value.date).c_str(), value.hour, value.minute,
-                  value.second, offset < 0 ? '-' : '+', magnitude / 3600, magnitude % 3600 / 60);
-    std::string text = buffer;
-    if (magnitude % 60 != 0) {
-        std::snprintf(buffer, sizeof buffer, ":%02d", magnitude % 60);
-        text += buffer;
+    append_iso_date(out, value.date);
+    const auto two_digits = [](int part) { return part >= 0 && part <= 99; };
+    if (two_digits(value.hour) && two_digits(value.minute) && two_digits(value.second) &&
+        magnitude < 100 * 3600) {
+        out += 'T';
+        append_two_digits(out, value.hour);
+        out += ':';
+        append_two_digits(out, value.minute);
+        out += ':';
+        append_two_digits(out, value.second);
+        out += offset < 0 ? '-' : '+';
+        append_two_digits(out, magnitude / 3600);
+        out += ':';
+        append_two_digits(out, magnitude % 3600 / 60);
+    } else {
+        // Out-of-range parts (never made by this program's own arithmetic): printf's widths.
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "T%02d:%02d:%02d%c%02d:%02d", value.hour, value.minute,
+                      value.second, offset < 0 ? '-' : '+', magnitude / 3600,
+                      magnitude % 3600 / 60);
+        out += buffer;
     }
+    if (magnitude % 60 != 0) {
+        out += ':';
+        append_two_digits(out, magnitude % 60);
+    }
+}
+
+std::string format_iso_date_time(const DateTime& value) {
+    std::string text;
+    append_iso_date_time(text, value);
     return text;
 }
 
 std::string format_hh_mm(const DateTime& value) {
-    if (value.hour >= 0 && value.hour <= 99 && value.minute >= 0 && value.minute <= 99) {
-        std::string text = "00:00";
-        text[0] = static_cast<char>('0' + value.hour / 10);
-        text[1] = static_cast<char>('0' + value.hour % 10);
-        text[3] = static_cast<char>('0' + value.minute / 10);
-        text[4] = static_cast<char>('0' + value.minute % 10);
-        return text;
+    if (value.hour < 0 || value.hour > 99 || value.minute < 0 || value.minute > 99) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%02d:%02d", value.hour, value.minute);
+        return buffer;
     }
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d", value.hour, value.minute);
-    return buffer;
+    std::string text;
+    append_two_digits(text, value.hour);
+    text += ':';
+    append_two_digits(text, value.minute);
+    return text;
 }
 
 std::optional<DateTime> parse_iso_date_time(std::string_view text) {

@@ -23,8 +23,10 @@ struct DateTime {
     static DateTime from_epoch(long long epoch_seconds, int utc_offset_seconds);
 };
 
-// 2025-03-10T09:00:00-04:00 (UTC is written +00:00).
+// 2025-03-10T09:00:00-04:00 (UTC is written +00:00; an offset with seconds adds :SS).
 std::string format_iso_date_time(const DateTime& value);
+// The same text appended to `out`.
+void append_iso_date_time(std::string& out, const DateTime& value);
 // HH:MM of the wall clock.
 std::string format_hh_mm(const DateTime& value);
 // Reads YYYY-MM-DDTHH:MM:SS with an optional fraction and a Z or +HH:MM offset; a missing

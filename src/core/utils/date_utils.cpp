@@ -128,24 +128,32 @@ std::string_view abbreviated_weekday_name(const Date& date) {
     return WEEKDAY_ABBREVIATIONS[static_cast<size_t>(weekday_monday0(date))];
 }
 
-std::string format_date_for_page_name(const Date& date) {
+void append_two_digits(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+void append_iso_date(std::string& out, const Date& date) {
     if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 &&
         date.day >= 0 && date.day <= 99) {
-        // The common case without printf: this runs for every event and page name.
-        std::string text = "0000-00-00";
-        text[0] = static_cast<char>('0' + date.year / 1000);
-        text[1] = static_cast<char>('0' + date.year / 100 % 10);
-        text[2] = static_cast<char>('0' + date.year / 10 % 10);
-        text[3] = static_cast<char>('0' + date.year % 10);
-        text[5] = static_cast<char>('0' + date.month / 10);
-        text[6] = static_cast<char>('0' + date.month % 10);
-        text[8] = static_cast<char>('0' + date.day / 10);
-        text[9] = static_cast<char>('0' + date.day % 10);
-        return text;
+        // The common case without printf.
+        append_two_digits(out, date.year / 100);
+        append_two_digits(out, date.year % 100);
+        out += '-';
+        append_two_digits(out, date.month);
+        out += '-';
+        append_two_digits(out, date.day);
+        return;
     }
-    char buffer[32];
+    char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
-    return buffer;
+    out += buffer;
+}
+
+std::string format_date_for_page_name(const Date& date) {
+    std::string text;
+    append_iso_date(text, date);
+    return text;
 }
 
 std::optional<Date> parse_iso_date(std::string_view text) {

@@ -46,6 +46,10 @@ std::string_view abbreviated_month_name(int month);
 std::string_view abbreviated_weekday_name(const Date& date);
 // YYYY-MM-DD, the day-map key.
 std::string format_date_for_page_name(const Date& date);
+// The same text appended to `out` (no temporary string: this runs for every cached record).
+void append_iso_date(std::string& out, const Date& date);
+// A number from 0 to 99 as exactly two decimal digits.
+void append_two_digits(std::string& out, int value);
 // Reads exactly YYYY-MM-DD; nullopt when the text is not a valid date.
 std::optional<Date> parse_iso_date(std::string_view text);
 

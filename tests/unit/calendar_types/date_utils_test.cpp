@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/utils/date_time.h"
 
 namespace orvela {
@@ -104,6 +106,28 @@ TEST(DateTime, IsoFormAndInstants) {
     EXPECT_FALSE(parse_iso_date_time("2025-03-10T25:00:00"));
     EXPECT_FALSE(parse_iso_date_time("2025-03-10T09:00:00+0400"));
     EXPECT_TRUE(parse_iso_date_time("2025-03-10T09:00:00.123Z"));
+}
+
+// Texts written into every cache file: fixed widths in range, printf's widths outside it.
+TEST(DateTime, TextsOfEveryShape) {
+    struct Case {
+        DateTime value;
+        const char* iso;
+        const char* clock;
+    };
+    const std::vector<Case> cases = {
+        {{Date{2025, 7, 1}, 23, 59, 59, 5 * 3600 + 45 * 60}, "2025-07-01T23:59:59+05:45", "23:59"},
+        {{Date{2025, 1, 1}, 0, 0, 0, -(3 * 3600 + 30 * 60)}, "2025-01-01T00:00:00-03:30", "00:00"},
+        {{Date{1900, 5, 1}, 8, 0, 0, 19 * 60 + 32}, "1900-05-01T08:00:00+00:19:32", "08:00"},
+        {{Date{1880, 5, 1}, 8, 0, 0, -(17 * 60 + 30)}, "1880-05-01T08:00:00-00:17:30", "08:00"},
+        {{Date{999, 2, 3}, 4, 5, 6, 3600}, "0999-02-03T04:05:06+01:00", "04:05"},
+        {{Date{12345, 1, 1}, 0, 0, 0, 0}, "12345-01-01T00:00:00+00:00", "00:00"},
+        {{Date{-5, 13, 1}, 100, -1, 0, 0}, "-005-13-01T100:-1:00+00:00", "100:-1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(format_iso_date_time(c.value), c.iso);
+        EXPECT_EQ(format_hh_mm(c.value), c.clock);
+    }
 }
 
 }  // namespace
