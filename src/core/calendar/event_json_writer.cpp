@@ -162,10 +162,4 @@ void write_events_ascii_json(const EventList& events,
     write(out);
 }
 
-std::string events_to_ascii_json(const EventList& events) {
-    std::string text;
-    write_events_ascii_json(events, [&](std::string_view piece) { text += piece; });
-    return text;
-}
-
 }  // namespace orvela

@@ -4,17 +4,14 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 
 #include "core/calendar/event.h"
 
 namespace orvela {
 
-std::string events_to_ascii_json(const EventList& events);
-
-// The same text handed to `write` in pieces of some ten kilobytes, so that it never stands
-// whole in memory.
+// The text is handed to `write` in pieces of about 64 KB, so that it never stands whole in
+// memory.
 void write_events_ascii_json(const EventList& events,
                              const std::function<void(std::string_view)>& write);
 

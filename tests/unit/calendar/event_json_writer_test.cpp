@@ -37,7 +37,6 @@ TEST(EventJsonWriter, MatchesTheJsonLibrary) {
 
     for (const EventList& events :
          {EventList{}, EventList{timed}, EventList{timed, all_day, empty}}) {
-        EXPECT_EQ(events_to_ascii_json(events), dump_ascii_json(events_to_json(events)));
         EXPECT_EQ(joined_pieces(events), dump_ascii_json(events_to_json(events)));
     }
 }
