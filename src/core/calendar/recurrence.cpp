@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "core/calendar/rule_steps.h"
 #include "core/utils/diagnostics.h"
 
 namespace orvela {
@@ -91,40 +92,19 @@ UntilLimit until_limit(const icaltimetype& until, const TimeValue& start) {
     return limit;
 }
 
-// The wall clock given to the expander. It is marked UTC: the expander then counts in a zone
-// without offset changes, as it would for a floating time, at about half the cost (a floating
-// time makes it compute every step in an unknown zone).
-icaltimetype expander_time(const Date& date, long long seconds_of_day, bool is_date) {
-    icaltimetype time = icaltime_null_time();
-    time.zone = icaltimezone_get_utc_timezone();
-    time.year = date.year;
-    time.month = date.month;
-    time.day = date.day;
-    time.is_date = is_date ? 1 : 0;
-    if (!is_date) {
-        time.hour = static_cast<int>(seconds_of_day / 3600);
-        time.minute = static_cast<int>(seconds_of_day % 3600 / 60);
-        time.second = static_cast<int>(seconds_of_day % 60);
-    }
-    return time;
-}
-
-bool has_part(const short* values) {
-    return values[0] != ICAL_RECURRENCE_ARRAY_MAX;
-}
-
 // Whether some month of BYMONTH has a day of BYMONTHDAY (February 30 never comes).
 bool month_days_can_occur(const icalrecurrencetype& rule) {
-    if (!has_part(rule.by_month_day))
+    if (!has_rule_part(rule.by_month_day))
         return true;
-    for (int m = 0; m < ICAL_BY_MONTH_SIZE && (m == 0 || has_part(rule.by_month + m)); ++m) {
+    for (int m = 0; m < ICAL_BY_MONTH_SIZE && (m == 0 || has_rule_part(rule.by_month + m)); ++m) {
         const int month =
-            has_part(rule.by_month) ? icalrecurrencetype_month_month(rule.by_month[m]) : 0;
+            has_rule_part(rule.by_month) ? icalrecurrencetype_month_month(rule.by_month[m]) : 0;
         for (int candidate = 1; candidate <= 12; ++candidate) {
             if (month != 0 && month != candidate)
                 continue;
             const int longest = candidate == 2 ? 29 : days_in_month(2024, candidate);
-            for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && has_part(rule.by_month_day + d); ++d) {
+            for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && has_rule_part(rule.by_month_day + d);
+                 ++d) {
                 const int day = rule.by_month_day[d];
                 if (day != 0 && std::abs(day) <= longest)
                     return true;
@@ -158,14 +138,15 @@ void check_rule_is_bounded(const icalrecurrencetype& rule, bool all_day, long lo
     }
     if (all_day)
         throw ExpansionError("an all-day event cannot repeat more often than daily");
-    if (has_part(rule.by_month) || has_part(rule.by_month_day) || has_part(rule.by_year_day) ||
-        has_part(rule.by_week_no) || has_part(rule.by_set_pos)) {
+    if (has_rule_part(rule.by_month) || has_rule_part(rule.by_month_day) ||
+        has_rule_part(rule.by_year_day) || has_rule_part(rule.by_week_no) ||
+        has_rule_part(rule.by_set_pos)) {
         throw ExpansionError(
             "rules that repeat more often than daily are expanded only with BYDAY, BYHOUR, "
             "BYMINUTE and BYSECOND");
     }
-    const bool filtered = has_part(rule.by_day) || has_part(rule.by_hour) ||
-                          has_part(rule.by_minute) || has_part(rule.by_second);
+    const bool filtered = has_rule_part(rule.by_day) || has_rule_part(rule.by_hour) ||
+                          has_rule_part(rule.by_minute) || has_rule_part(rule.by_second);
     const long long steps = (end_utc - start_utc) / (step * std::max<short>(rule.interval, 1));
     if (filtered && steps > MAX_FILTERED_STEPS) {
         throw ExpansionError("the rule repeats too often over too long a time to be expanded");
@@ -266,40 +247,28 @@ class Expansion {
         }
         const long long time_of_day =
             _start.is_date ? 0 : _start.local - local_seconds_of(_start.date, 0, 0, 0);
-        IcalRecurIteratorPtr iterator(
-            icalrecur_iterator_new(rule, expander_time(_start.date, time_of_day, _start.is_date)));
-        if (!iterator) {
-            throw ExpansionError(std::string("the rule ") + icalrecurrencetype_as_string(&rule) +
-                                 " cannot be expanded");
-        }
-        if (can_start_late(rule) && _window_first > _start.date) {
-            if (!icalrecur_iterator_set_start(iterator.get(),
-                                              expander_time(_window_first, 0, _start.is_date))) {
-                iterator.reset(icalrecur_iterator_new(
-                    rule, expander_time(_start.date, time_of_day, _start.is_date)));
-                if (!iterator)
-                    throw ExpansionError("the rule cannot be expanded");
-            }
-        }
-        while (true) {
-            const icaltimetype next = icalrecur_iterator_next(iterator.get());
-            if (icaltime_is_null_time(next))
-                break;
-            if (!is_valid_date(next.year, next.month, next.day))
-                break;
+        const auto take = [&](const Date& date, long long seconds_of_day) {
             if (!count_occurrence())
-                break;
-            const Date date{next.year, next.month, next.day};
+                return false;
             const long long local =
-                _start.is_date ? 0 : local_seconds_of(date, next.hour, next.minute, next.second);
-            if (limit.active) {
-                if (limit.by_date ? date > limit.date : _start.zone.to_utc(local) > limit.utc) {
-                    break;
-                }
+                _start.is_date ? 0 : local_seconds_of(date, 0, 0, 0) + seconds_of_day;
+            if (limit.active &&
+                (limit.by_date ? date > limit.date : _start.zone.to_utc(local) > limit.utc)) {
+                return false;
             }
             if (date > _window_last)
-                break;
+                return false;
             add_occurrence(local, date);
+            return true;
+        };
+        const Date from =
+            can_start_late(rule) && _window_first > _start.date ? _window_first : _start.date;
+        if (has_fixed_day_steps(rule)) {
+            for_each_fixed_day_step(rule, _start.date, time_of_day, from, take);
+        } else if (!for_each_libical_step(rule, _start.date, time_of_day, _start.is_date, from,
+                                          take)) {
+            throw ExpansionError(std::string("the rule ") + icalrecurrencetype_as_string(&rule) +
+                                 " cannot be expanded");
         }
     }
 

@@ -176,6 +176,15 @@ INSTANTIATE_TEST_SUITE_P(
                        master("DTSTART;TZID=America/New_York:20241230T090000\n"
                               "RRULE:FREQ=WEEKLY;UNTIL=20250113T235959Z"),
                        {"2025-01-06 09:00..10:00 Series", "2025-01-13 09:00..10:00 Series"}},
+        RecurrenceCase{"fortnightly_series_begun_just_before_the_year_keeps_its_phase",
+                       master("DTSTART;TZID=America/New_York:20241229T090000\n"
+                              "RRULE:FREQ=WEEKLY;INTERVAL=2;WKST=TU;BYDAY=SU;"
+                              "UNTIL=20250201T000000Z"),
+                       {"2025-01-12 09:00..10:00 Series", "2025-01-26 09:00..10:00 Series"}},
+        RecurrenceCase{"open_daily_series_of_earlier_years_fills_the_year_in_its_phase",
+                       master("DTSTART;TZID=Europe/Berlin:20130105T233000\n"
+                              "RRULE:FREQ=DAILY;INTERVAL=150"),
+                       {"2025-05-02 17:30..18:30 Series", "2025-09-29 17:30..18:30 Series"}},
         RecurrenceCase{"cancelled_replacement_removes_its_occurrence",
                        master(WEEKLY_MONDAY_0900) +
                            replacement("RECURRENCE-ID;TZID=America/New_York:20250407T090000\n"
