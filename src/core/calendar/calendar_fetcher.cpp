@@ -155,9 +155,10 @@ std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& ke
 
 void CalendarFetcher::_save_to_cache(const std::string& key, const EventList& events) const {
     try {
-        write_file_atomically(_cache_folder / (key + ".json"), [&](const WriteChunk& write) {
-            write_events_ascii_json(events, write);
-        });
+        write_file_atomically(
+            _cache_folder / (key + ".json"),
+            [&](const WriteChunk& write) { write_events_ascii_json(events, write); },
+            Flush::skip_for_cache);
     } catch (const std::exception& error) {
         diagnostic(std::string("Error saving to cache: ") + error.what());
     }

@@ -27,8 +27,8 @@ std::filesystem::path temporary_path_beside(const std::filesystem::path& target)
     return temporary;
 }
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path target)
-    : _target(std::move(target)), _temporary(temporary_path_beside(_target)) {
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path target, Flush flush)
+    : _target(std::move(target)), _temporary(temporary_path_beside(_target)), _flush(flush) {
     _fd = ::open(_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (_fd < 0)
         throw std::runtime_error(describe_errno("Cannot create", _temporary));
@@ -67,7 +67,7 @@ void AtomicFileWriter::write(std::string_view data) {
 void AtomicFileWriter::commit() {
     if (_fd < 0)
         throw std::runtime_error("Cannot write " + _temporary.string() + ": the file is closed");
-    const bool synced = ::fsync(_fd) == 0;
+    const bool synced = _flush == Flush::skip_for_cache || ::fsync(_fd) == 0;
     const bool closed = ::close(_fd) == 0;
     _fd = -1;
     if (!synced || !closed) {
@@ -90,8 +90,8 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
 }
 
 void write_file_atomically(const std::filesystem::path& target,
-                           const std::function<void(const WriteChunk&)>& produce) {
-    AtomicFileWriter file(target);
+                           const std::function<void(const WriteChunk&)>& produce, Flush flush) {
+    AtomicFileWriter file(target, flush);
     produce([&file](std::string_view data) { file.write(data); });
     file.commit();
 }

@@ -1,5 +1,5 @@
 // Whole-file writes that a reader never sees half done: the data goes to a temporary file in
-// the same folder, is flushed, and is renamed over the target.
+// the same folder, is flushed (unless the file is a cache), and is renamed over the target.
 #pragma once
 
 #include <filesystem>
@@ -8,18 +8,23 @@
 
 namespace orvela {
 
+// Whether the data reaches the disk before the rename. A cache file skips that wait (it costs
+// as much as writing a large file): one that a crash leaves empty or torn is not valid JSON, is
+// read as absent, and the next load rewrites it.
+enum class Flush { to_disk, skip_for_cache };
+
 // A file written in pieces that appears under its name only when commit() succeeds. Until then
 // it lives under a temporary name beside the target, which is removed if the writer is
 // destroyed without a commit. Throws std::runtime_error with a readable message on failure.
 class AtomicFileWriter {
   public:
-    explicit AtomicFileWriter(std::filesystem::path target);
+    explicit AtomicFileWriter(std::filesystem::path target, Flush flush = Flush::to_disk);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void write(std::string_view data);
-    // Flushes the file to disk and renames it over the target.
+    // Flushes the file to disk (as chosen) and renames it over the target.
     void commit();
 
   private:
@@ -27,6 +32,7 @@ class AtomicFileWriter {
 
     std::filesystem::path _target;
     std::filesystem::path _temporary;
+    Flush _flush;
     int _fd = -1;
     bool _committed = false;
 };
@@ -42,7 +48,8 @@ using WriteChunk = std::function<void(std::string_view)>;
 // hands each piece to the function it is given. When `produce` throws, the temporary file is
 // removed and the exception passed on.
 void write_file_atomically(const std::filesystem::path& target,
-                           const std::function<void(const WriteChunk&)>& produce);
+                           const std::function<void(const WriteChunk&)>& produce,
+                           Flush flush = Flush::to_disk);
 
 // A temporary file name beside `target` (same folder, unique per call).
 std::filesystem::path temporary_path_beside(const std::filesystem::path& target);
