@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -247,6 +248,22 @@ TEST_F(FeedLoading, EmptyLoadThenFailureGivesEmptyListWithoutCacheLine) {
     EXPECT_TRUE(fetcher.fetch_calendar(url, "UTC", 2025).empty());
     EXPECT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0].find("Using cached data"), std::string::npos);
+}
+
+// Cache files are not flushed to disk before they replace the last one, so a crash can leave
+// one empty or cut short: such a file stands in for nothing and is not reported.
+TEST_F(FeedLoading, TornCacheFileIsReadAsAbsent) {
+    const std::string url = server.url("/feed.ics");
+    ASSERT_EQ(fetcher.fetch_calendar(url, "UTC", 2025).size(), 2u);
+    const auto path = fetcher.cache_folder() / (CalendarFetcher::_get_cache_key(url) + ".json");
+    const std::string whole = testing::read_file(path);
+    server.answer(404, "");
+    for (const size_t kept : {size_t{0}, whole.size() / 2, whole.size() - 1}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, kept);
+        diagnostics.clear();
+        EXPECT_TRUE(fetcher.fetch_calendar(url, "UTC", 2025).empty()) << kept;
+        EXPECT_EQ(diagnostics.size(), 1u) << kept;
+    }
 }
 
 TEST_F(FeedLoading, FailedLoadForAnotherYearReturnsTheLastGoodList) {
