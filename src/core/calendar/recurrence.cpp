@@ -92,28 +92,6 @@ UntilLimit until_limit(const icaltimetype& until, const TimeValue& start) {
     return limit;
 }
 
-// Whether some month of BYMONTH has a day of BYMONTHDAY (February 30 never comes).
-bool month_days_can_occur(const icalrecurrencetype& rule) {
-    if (!has_rule_part(rule.by_month_day))
-        return true;
-    for (int m = 0; m < ICAL_BY_MONTH_SIZE && (m == 0 || has_rule_part(rule.by_month + m)); ++m) {
-        const int month =
-            has_rule_part(rule.by_month) ? icalrecurrencetype_month_month(rule.by_month[m]) : 0;
-        for (int candidate = 1; candidate <= 12; ++candidate) {
-            if (month != 0 && month != candidate)
-                continue;
-            const int longest = candidate == 2 ? 29 : days_in_month(2024, candidate);
-            for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && has_rule_part(rule.by_month_day + d);
-                 ++d) {
-                const int day = rule.by_month_day[d];
-                if (day != 0 && std::abs(day) <= longest)
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
 // libical looks for the next occurrence one frequency step at a time, until it finds one or
 // reaches a far year. Rules that would make it search for months of seconds or centuries of
 // days are refused instead of hanging the load.

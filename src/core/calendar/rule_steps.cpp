@@ -1,5 +1,7 @@
 #include "core/calendar/rule_steps.h"
 
+#include <cstdlib>
+
 #include "core/calendar/ical.h"
 
 namespace orvela {
@@ -38,6 +40,27 @@ Date skip_target(const icalrecurrencetype& rule, const Date& start, const Date& 
 
 bool has_rule_part(const short* values) {
     return values[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+bool month_days_can_occur(const icalrecurrencetype& rule) {
+    if (!has_rule_part(rule.by_month_day))
+        return true;
+    for (int m = 0; m < ICAL_BY_MONTH_SIZE && (m == 0 || has_rule_part(rule.by_month + m)); ++m) {
+        const int month =
+            has_rule_part(rule.by_month) ? icalrecurrencetype_month_month(rule.by_month[m]) : 0;
+        for (int candidate = 1; candidate <= 12; ++candidate) {
+            if (month != 0 && month != candidate)
+                continue;
+            const int longest = candidate == 2 ? 29 : days_in_month(2024, candidate);
+            for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && has_rule_part(rule.by_month_day + d);
+                 ++d) {
+                const int day = rule.by_month_day[d];
+                if (day != 0 && std::abs(day) <= longest)
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool has_fixed_day_steps(const icalrecurrencetype& rule) {

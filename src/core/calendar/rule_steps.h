@@ -19,6 +19,10 @@ using RuleStepVisitor = std::function<bool(const Date& date, long long seconds_o
 // Whether a BY part of a rule (rule.by_day, rule.by_month, ...) holds any value.
 bool has_rule_part(const short* values);
 
+// Whether some month of BYMONTH has a day of BYMONTHDAY (February 30 never comes). libical
+// searches for centuries for days that never come.
+bool month_days_can_occur(const icalrecurrencetype& rule);
+
 // Whether the steps of a rule are a fixed number of days apart from DTSTART on: DAILY or
 // WEEKLY with no BY parts, no COUNT, no UNTIL and the Gregorian calendar. UNTIL is left to the
 // caller, who applies it in the master's zone.

@@ -10,6 +10,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "core/calendar/rule_steps.h"
+#include "core/utils/diagnostics.h"
+
 namespace orvela {
 
 namespace {
@@ -89,6 +92,25 @@ std::optional<int> read_offset(std::string_view text) {
     if (hours > 14 || minutes > 59)
         return std::nullopt;
     return sign * (hours * 3600 + minutes * 60);
+}
+
+// Offsets change at most a few times a year, so observances repeat yearly. libical expands a
+// definition from its first onset (often 1601) one rule step at a time: a rule of hours or
+// minutes, or one whose days never come, would keep it busy for minutes.
+bool observances_repeat_yearly(icalcomponent* component) {
+    for (icalcomponent* observance =
+             icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         observance; observance = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        for (icalproperty* property =
+                 icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
+             property;
+             property = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(property);
+            if (rule.freq != ICAL_YEARLY_RECURRENCE || !month_days_can_occur(rule))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool vtimezone_is_usable(icalcomponent* component) {
@@ -319,6 +341,11 @@ void ZoneResolver::add_vtimezone(icalcomponent* component) {
         return;
     if (!vtimezone_is_usable(component))
         return;
+    if (!observances_repeat_yearly(component)) {
+        diagnostic("Warning: Ignored the definition of time zone \"" + std::string(tzid) +
+                   "\": its changes do not repeat yearly");
+        return;
+    }
     std::shared_ptr<icaltimezone> zone(icaltimezone_new(),
                                        [](icaltimezone* z) { icaltimezone_free(z, 1); });
     if (!zone)

@@ -75,6 +75,34 @@ TEST(TzidResolution, FeedDefinitionWinsOverTheDatabase) {
     EXPECT_EQ(zone->offset_at(DateTime{Date{2025, 7, 1}, 12, 0, 0, 0}.epoch_seconds()), 5 * 3600);
 }
 
+// libical expands a definition from its first onset on, one rule step at a time: a definition
+// whose changes repeat hourly, or on a day that never comes, would keep it busy for minutes. It
+// is ignored with a line, and its Windows name still finds the zone.
+TEST(TzidResolution, DefinitionsWhoseChangesDoNotRepeatYearlyAreIgnored) {
+    for (const std::string rule :
+         {"FREQ=HOURLY;BYDAY=-1SU;BYMONTH=3", "FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30"}) {
+        const std::string definition =
+            "BEGIN:VTIMEZONE\nTZID:W. Europe Standard Time\nBEGIN:STANDARD\n"
+            "DTSTART:16010101T030000\nTZOFFSETFROM:+0200\nTZOFFSETTO:+0100\n"
+            "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\nEND:STANDARD\nBEGIN:DAYLIGHT\n"
+            "DTSTART:16010101T020000\nTZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nRRULE:" +
+            rule + "\nEND:DAYLIGHT\nEND:VTIMEZONE\n";
+        const std::string event =
+            "BEGIN:VEVENT\nUID:1\nSUMMARY:Review\n"
+            "DTSTART;TZID=W. Europe Standard Time:20250310T090000\nEND:VEVENT\n";
+        testing::DiagnosticCapture diagnostics;
+        EXPECT_EQ(testing::summarize(read_calendar_data(testing::calendar(definition + event),
+                                                        "America/New_York", 2025, "s")),
+                  std::vector<std::string>{"2025-03-10 04:00..05:00 Review"})
+            << rule;
+        EXPECT_EQ(diagnostics.lines(),
+                  std::vector<std::string>{"Warning: Ignored the definition of time zone \"W. "
+                                           "Europe Standard Time\": its changes do not repeat "
+                                           "yearly"})
+            << rule;
+    }
+}
+
 TEST(ZoneConversion, GapTakesOffsetBeforeAndRepeatedHourTakesEarlierInstant) {
     const Zone zone = chosen_zone("Europe/Berlin");
     // 2025-03-30 02:30 does not exist in Berlin: read with +01:00 it is 01:30 UTC.
