@@ -3,6 +3,7 @@
 // skipping straight to a later date.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,19 @@ void PrintTo(const Step& step, std::ostream* out) {
 
 constexpr size_t STEPS = 200;
 
-icalrecurrencetype rule_of(const std::string& text) {
-    return icalrecurrencetype_from_string(text.c_str());
-}
+// A rule read from its text. libical copies an RSCALE name into it, which its reader frees.
+class RuleOf {
+  public:
+    explicit RuleOf(const std::string& text)
+        : _rule(icalrecurrencetype_from_string(text.c_str())) {}
+    ~RuleOf() { std::free(_rule.rscale); }
+    RuleOf(const RuleOf&) = delete;
+    RuleOf& operator=(const RuleOf&) = delete;
+    operator const icalrecurrencetype&() const { return _rule; }
+
+  private:
+    icalrecurrencetype _rule;
+};
 
 std::vector<Step> collect(const std::function<void(const RuleStepVisitor&)>& run,
                           const Date& from) {
@@ -57,7 +68,7 @@ TEST(RuleSteps, FixedDayStepsAreTheStepsOfLibical) {
          {"FREQ=DAILY", "FREQ=DAILY;INTERVAL=2", "FREQ=DAILY;INTERVAL=3", "FREQ=DAILY;INTERVAL=7",
           "FREQ=DAILY;INTERVAL=45", "FREQ=WEEKLY", "FREQ=WEEKLY;INTERVAL=2",
           "FREQ=WEEKLY;INTERVAL=3;WKST=SU", "FREQ=WEEKLY;INTERVAL=5;WKST=TH"}) {
-        const icalrecurrencetype rule = rule_of(text);
+        const RuleOf rule(text);
         ASSERT_TRUE(has_fixed_day_steps(rule)) << text;
         for (const Start& start : starts) {
             for (const long long ahead : {-10LL, 0LL, 1LL, 17LL, 200LL, 3 * 365LL + 5}) {
@@ -94,7 +105,7 @@ TEST(RuleSteps, SkippingAheadKeepsThePhaseOfWeeklyIntervals) {
     for (const std::string text :
          {"FREQ=WEEKLY;INTERVAL=2;WKST=TU;BYDAY=SU", "FREQ=WEEKLY;INTERVAL=3;WKST=WE;BYDAY=SU",
           "FREQ=WEEKLY;INTERVAL=2;WKST=SA;BYDAY=TU,SA", "FREQ=WEEKLY;INTERVAL=5;WKST=FR"}) {
-        const icalrecurrencetype rule = rule_of(text);
+        const RuleOf rule(text);
         for (const Date start : {Date{2024, 12, 29}, Date{2013, 2, 10}, Date{2025, 6, 4}}) {
             for (long long ahead = 1; ahead <= 40; ++ahead) {
                 const Date from = add_days(start, ahead);
@@ -131,7 +142,7 @@ TEST(RuleSteps, OnlyRulesWithoutFiltersOrCountHaveFixedDaySteps) {
              {"FREQ=HOURLY;INTERVAL=24", false},
              {"RSCALE=HEBREW;FREQ=DAILY", false},
          }) {
-        EXPECT_EQ(has_fixed_day_steps(rule_of(c.rule)), c.fixed) << c.rule;
+        EXPECT_EQ(has_fixed_day_steps(RuleOf(c.rule)), c.fixed) << c.rule;
     }
 }
 
