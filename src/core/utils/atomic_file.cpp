@@ -10,9 +10,13 @@
 #include <string>
 #include <utility>
 
+#include "core/utils/serial_worker.h"
+
 namespace orvela {
 
 namespace {
+
+constexpr size_t PIECES_IN_FLIGHT = 16;
 
 std::string describe_errno(const std::string& what, const std::filesystem::path& path) {
     return what + " " + path.string() + ": " + std::strerror(errno);
@@ -92,7 +96,16 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
 void write_file_atomically(const std::filesystem::path& target,
                            const std::function<void(const WriteChunk&)>& produce, Flush flush) {
     AtomicFileWriter file(target, flush);
-    produce([&file](std::string_view data) { file.write(data); });
+    {
+        // The pieces are written on a thread of their own while the producer makes the next
+        // ones; at most a few wait in memory. The first failed write is rethrown by wait().
+        SerialWorker writer;
+        produce([&](std::string_view data) {
+            writer.wait_for_room(PIECES_IN_FLIGHT);
+            writer.submit([&file, piece = std::string(data)] { file.write(piece); });
+        });
+        writer.wait();
+    }
     file.commit();
 }
 

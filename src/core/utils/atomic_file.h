@@ -45,8 +45,9 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
 using WriteChunk = std::function<void(std::string_view)>;
 
 // The same for data made piece by piece (large files never stand whole in memory): `produce`
-// hands each piece to the function it is given. When `produce` throws, the temporary file is
-// removed and the exception passed on.
+// hands each piece to the function it is given, which copies it and writes it on another
+// thread while `produce` makes the next. When `produce` throws, the temporary file is removed
+// and the exception passed on; a failed write is thrown once `produce` returns.
 void write_file_atomically(const std::filesystem::path& target,
                            const std::function<void(const WriteChunk&)>& produce,
                            Flush flush = Flush::to_disk);

@@ -28,6 +28,15 @@ void SerialWorker::submit(std::function<void()> task) {
         _work_ready.notify_one();
 }
 
+void SerialWorker::wait_for_room(size_t most) {
+    std::unique_lock lock(_mutex);
+    const auto has_room = [&] { return _queue.size() + (_busy ? 1 : 0) < most; };
+    if (has_room())
+        return;
+    _work_ready.notify_one();
+    _room_made.wait(lock, has_room);
+}
+
 void SerialWorker::wait() {
     std::unique_lock lock(_mutex);
     _work_ready.notify_one();
@@ -46,6 +55,7 @@ void SerialWorker::_run() {
         _queue.pop_front();
         if (_failure) {
             // A task failed: later ones may depend on it (pages in order), so they are dropped.
+            _room_made.notify_all();
             if (_queue.empty())
                 _work_done.notify_all();
             continue;
@@ -63,6 +73,7 @@ void SerialWorker::_run() {
         _busy = false;
         if (failure)
             _failure = failure;
+        _room_made.notify_all();
         if (_queue.empty())
             _work_done.notify_all();
     }

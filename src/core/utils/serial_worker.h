@@ -21,6 +21,9 @@ class SerialWorker {
     SerialWorker& operator=(const SerialWorker&) = delete;
 
     void submit(std::function<void()> task);
+    // Waits until fewer than `most` tasks are queued or running, so that a caller who makes
+    // work faster than it is done holds only a few tasks in memory.
+    void wait_for_room(size_t most);
     // Waits until every task given so far has run. Once a task has thrown, the tasks after it
     // are skipped and this rethrows that exception (once).
     void wait();
@@ -33,6 +36,7 @@ class SerialWorker {
     std::mutex _mutex;
     std::condition_variable _work_ready;
     std::condition_variable _work_done;
+    std::condition_variable _room_made;
     std::deque<std::function<void()>> _queue;
     bool _busy = false;
     bool _stopping = false;

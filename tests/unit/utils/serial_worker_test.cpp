@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -55,6 +57,24 @@ TEST(SerialWorker, AFailureSkipsTheTasksAfterItAndIsRethrownOnce) {
     worker.submit([&ran] { ran.push_back(4); });
     worker.wait();
     EXPECT_EQ(ran, (std::vector<int>{1, 4}));
+}
+
+TEST(SerialWorker, WaitingForRoomKeepsOnlyAFewTasksInFlight) {
+    SerialWorker worker;
+    std::atomic<int> finished = 0;
+    int most_in_flight = 0;
+    for (int submitted = 0; submitted < 60; ++submitted) {
+        worker.wait_for_room(3);
+        // Queued and running tasks are fewer than 3 now; the finished count only grows.
+        most_in_flight = std::max(most_in_flight, submitted - finished.load());
+        worker.submit([&finished] {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++finished;
+        });
+    }
+    worker.wait();
+    EXPECT_EQ(finished.load(), 60);
+    EXPECT_LT(most_in_flight, 3);
 }
 
 TEST(SerialWorker, StopsWithTasksStillQueued) {
