@@ -104,8 +104,7 @@ Object width_number(double value) {
 }
 
 // "x y " with the numbers in short form.
-template <typename Out>
-void append_point(Out& out, double x, double y) {
+void append_point(ContentBuffer& out, double x, double y) {
     append_number(out, x);
     out.push_back(' ');
     append_number(out, y);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/pdf/pdf_canvas.h"
+#include "core/utils/date_utils.h"
 #include "core/utils/fonts.h"
 
 namespace orvela {
@@ -185,8 +186,7 @@ std::string EnhancedPlannerGenerator::_format_event_time(std::string_view time) 
     std::string text = std::to_string(hour % 12 == 0 ? 12 : hour % 12);
     if (minute != 0) {
         text += ':';
-        text += static_cast<char>('0' + minute / 10);
-        text += static_cast<char>('0' + minute % 10);
+        append_two_digits(text, minute);
     }
     text += hour < 12 ? "am" : "pm";
     return text;
