@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
         std::cerr << "orvela-cli: error: " << error.what() << " (see --help)\n";
         return error.get_exit_code() ? error.get_exit_code() : orvela::cli::EXIT_BAD_INPUT;
     } catch (const orvela::cli::CliError& error) {
-        std::cerr << "orvela-cli: error: " << error.what() << "\n";
+        // An empty message: the exit code alone tells the outcome (the run printed the rest).
+        if (*error.what())
+            std::cerr << "orvela-cli: error: " << error.what() << "\n";
         return error.exit_code();
     } catch (const std::exception& error) {
         std::cerr << "orvela-cli: error: " << error.what() << "\n";

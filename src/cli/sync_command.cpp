@@ -16,6 +16,7 @@
 #include "core/config/stored_run_settings.h"
 #include "core/device/sync_manager.h"
 #include "core/planner/enhanced_planner_generator.h"
+#include "core/workflow/run_lock.h"
 #include "core/workflow/sync_workflow.h"
 
 namespace orvela::cli {
@@ -59,7 +60,24 @@ std::filesystem::path stored_sync_folder(const ConfigManager& config) {
     return folder.empty() ? default_sync_folder() : std::filesystem::path(folder);
 }
 
+RunLock take_run_lock(const std::filesystem::path& config_dir) {
+    RunLockWait wait;
+    wait.on_wait = [](long pid) {
+        std::cout << log_level_name(LogLevel::Info) << ": Waiting for another sync run"
+                  << (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string())
+                  << " to finish..." << std::endl;
+    };
+    try {
+        return RunLock(config_dir, wait);
+    } catch (const RunLockError& error) {
+        throw CliError(error.what(), 1);
+    }
+}
+
 void run(const SyncOptions& options) {
+    // One run at a time per settings folder; the settings are read once the lock is held, so
+    // a run that waited sees what the run before it stored.
+    const RunLock run_lock = take_run_lock(open_config(options.config_path)->config_dir());
     const std::unique_ptr<ConfigManager> config = open_config(options.config_path);
     const int year = resolve_year(options.year, *config);
     const StoredCalendars calendars = stored_calendars(*config);
@@ -118,6 +136,8 @@ void run(const SyncOptions& options) {
         });
     switch (report.outcome) {
         case SyncRunOutcome::Synced:
+            if (report.synced_by_fallback)
+                throw CliError("", EXIT_SYNCED_BY_FALLBACK);  // the WARNING line says why
             return;
         case SyncRunOutcome::NotDetected:
             throw CliError("the tablet was not detected", EXIT_NOT_DETECTED);
@@ -148,8 +168,10 @@ void add_sync_command(CLI::App& app) {
     add_tablet_endpoint_options(command, options->endpoint);
     command->footer(
         "Progress lines go to standard output as LEVEL: message.\n"
-        "Exit codes: 0 synced, 3 tablet not detected, 4 upload failed, 2 bad options or settings "
-        "(no calendars, unreadable password file), 1 any other failure.");
+        "Exit codes: 0 synced, 6 synced through the USB web interface after the SSH upload "
+        "failed (a new document on the tablet), 3 tablet not detected, 4 upload failed, 2 bad "
+        "options or settings (no calendars, unreadable password file), 1 any other failure "
+        "(also: another sync run with the same settings folder kept running for a minute).");
     command->callback([options] { run(*options); });
 }
 

@@ -321,6 +321,18 @@ std::vector<std::string> SftpChannel::list_directory(const std::string& remote_p
     return names;
 }
 
+std::optional<std::uint64_t> SftpChannel::file_size(const std::string& remote_path) {
+    SftpAttributesHandle attributes(sftp_stat(_impl->sftp.get(), remote_path.c_str()));
+    if (!attributes) {
+        if (sftp_get_error(_impl->sftp.get()) == SSH_FX_NO_SUCH_FILE)
+            return std::nullopt;
+        throw _impl->failure("Cannot look at", remote_path);
+    }
+    if (!(attributes->flags & SSH_FILEXFER_ATTR_SIZE))
+        throw std::runtime_error("The tablet gives no size for " + remote_path);
+    return attributes->size;
+}
+
 bool SftpChannel::rename(const std::string& from, const std::string& to) {
     return sftp_rename(_impl->sftp.get(), from.c_str(), to.c_str()) == SSH_OK;
 }

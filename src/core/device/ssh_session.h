@@ -3,6 +3,7 @@
 // and SFTP whole-file transfers. Every libssh handle is owned here and freed on every path.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -85,6 +86,9 @@ class SftpChannel {
     void upload_file(const std::filesystem::path& local_path, const std::string& remote_path);
     // Names in a folder ("." and ".." left out), in no particular order. Throws.
     std::vector<std::string> list_directory(const std::string& remote_path);
+    // The size of a file as the server sees it, or nothing when it does not exist. Throws
+    // std::runtime_error otherwise.
+    std::optional<std::uint64_t> file_size(const std::string& remote_path);
     // Renames; false when the server refuses (for example because `to` exists).
     bool rename(const std::string& from, const std::string& to);
     // Removes a file; false when that failed.

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/device/remote_file.h"
 #include "core/device/sync_manager.h"
 #include "core/device/sync_messages.h"
 #include "core/device/tablet_document_json.h"
@@ -148,32 +149,37 @@ bool RemarkableSyncManager::_upload_pdf_via_ssh(const std::filesystem::path& loc
         diagnostic("Uploading PDF to " + remote + "...");
         if (!ssh_client)
             throw SyncError("Not connected");
-        // The new file goes to a temporary name beside the old one and is then moved over it
-        // in one step, so an upload cut short leaves the earlier planner whole.
-        const std::string partial = remarkable_xochitl_path + "/." + doc_uuid + ".pdf.partial";
-        SftpChannel& sftp = ssh_client->sftp();
-        try {
-            sftp.upload_file(local_pdf_path, partial);
-        } catch (...) {
-            sftp.remove(partial);
-            throw;
-        }
-        if (!sftp.rename(partial, remote)) {
-            // SFTP version 3 cannot rename onto an existing file; the tablet's mv renames
-            // atomically within the folder. Both names are built here from a checked
-            // identifier, never from user input.
-            const int status = ssh_client->run_command("mv -f '" + partial + "' '" + remote + "'");
-            if (status != 0) {
-                sftp.remove(partial);
-                throw SyncError("Could not move the uploaded file over " + remote +
-                                " (mv exit status " + std::to_string(status) + ")");
-            }
-        }
+        // Taken before the transfer: a planner rewritten while it is sent arrives with another
+        // length and is not put in place.
+        const std::uintmax_t local_size = std::filesystem::file_size(local_pdf_path);
+        put_file_in_place(
+            *ssh_client, remote,
+            [&](SftpChannel& sftp, const std::string& partial) {
+                sftp.upload_file(local_pdf_path, partial);
+            },
+            local_size);
     } catch (const std::exception& error) {
         throw SyncError(std::string("Failed to upload PDF via SSH: ") + error.what());
     }
     diagnostic("PDF uploaded successfully");
     return true;
+}
+
+void RemarkableSyncManager::_remove_new_document(const std::string& doc_uuid) {
+    if (!ssh_client)
+        return;
+    try {
+        SftpChannel& sftp = ssh_client->sftp();
+        // The metadata first: without it the tablet lists nothing, whatever else stays.
+        bool removed = false;
+        for (const char* extension : {".metadata", ".content", ".pdf"})
+            removed = sftp.remove(_remote_path(doc_uuid, extension)) || removed;
+        if (removed)
+            diagnostic("Removed the unfinished document " + doc_uuid);
+    } catch (const std::exception& error) {
+        diagnostic(std::string("Warning: Could not remove the unfinished document ") + doc_uuid +
+                   ": " + error.what());
+    }
 }
 
 bool RemarkableSyncManager::_restart_xochitl() {
@@ -239,10 +245,17 @@ DeviceSyncResult RemarkableSyncManager::_sync_via_ssh(const std::filesystem::pat
         } else {
             doc_uuid = new_document_uuid();
             diagnostic("Creating new document '" + name + "' (UUID: " + *doc_uuid + ")");
-            diagnostic("Creating metadata files...");
-            _create_document_metadata(device_filename, *doc_uuid);
-            diagnostic("Uploading PDF file...");
-            _upload_pdf_via_ssh(local_path, *doc_uuid);
+            // The tablet lists a document by its metadata: it comes last, once the PDF and
+            // the content file are whole, and a failed upload takes back what it wrote.
+            try {
+                diagnostic("Uploading PDF file...");
+                _upload_pdf_via_ssh(local_path, *doc_uuid);
+                diagnostic("Creating metadata files...");
+                _create_document_metadata(device_filename, *doc_uuid);
+            } catch (...) {
+                _remove_new_document(*doc_uuid);
+                throw;
+            }
             diagnostic("\u2713 New document created!");
         }
 

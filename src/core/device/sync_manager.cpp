@@ -48,12 +48,13 @@ SyncResult RemarkableSyncManager::sync_document(const std::filesystem::path& loc
         DeviceSyncResult result =
             sync_to_device(local_pdf_path, filename, ssh_password, stored_uuid, guard);
         if (!result.success)
-            return {false, "Sync failed", std::nullopt, std::nullopt};
-        return {true, "\u2713 Document synced successfully", result.doc_uuid, result.guard_warning};
+            return {false, "Sync failed", std::nullopt, std::nullopt, std::nullopt};
+        return {true, "\u2713 Document synced successfully", result.doc_uuid, result.guard_warning,
+                result.ssh_fallback_reason};
     } catch (const std::exception& error) {
-        return {false, error.what(), std::nullopt, std::nullopt};
+        return {false, error.what(), std::nullopt, std::nullopt, std::nullopt};
     } catch (...) {
-        return {false, "Sync failed", std::nullopt, std::nullopt};
+        return {false, "Sync failed", std::nullopt, std::nullopt, std::nullopt};
     }
 }
 
@@ -76,6 +77,7 @@ DeviceSyncResult RemarkableSyncManager::sync_to_device(
     const bool has_password = ssh_password && !ssh_password->empty();
 
     const RoutePlan plan = plan_upload_routes(has_password, ssh_open, web_available);
+    std::optional<std::string> ssh_failure;
     for (const UploadRoute route : plan.routes) {
         switch (route) {
             case UploadRoute::SshWithPassword:
@@ -85,6 +87,7 @@ DeviceSyncResult RemarkableSyncManager::sync_to_device(
                                          guard);
                 } catch (const std::exception& error) {
                     diagnostic(std::string("SSH upload failed: ") + error.what());
+                    ssh_failure = error.what();
                     if (web_available)
                         diagnostic("Falling back to web interface...");
                 }
@@ -99,7 +102,7 @@ DeviceSyncResult RemarkableSyncManager::sync_to_device(
                             "Note: Used web interface fallback - old versions must be deleted "
                             "manually");
                     }
-                    return {true, std::nullopt, std::nullopt};
+                    return {true, std::nullopt, std::nullopt, ssh_failure};
                 } catch (const std::exception& error) {
                     diagnostic(std::string("Web interface upload failed: ") + error.what());
                 }

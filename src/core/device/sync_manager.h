@@ -48,6 +48,9 @@ struct DeviceSyncResult {
     std::optional<std::string> doc_uuid;
     // Set when the handwriting guard made a new document instead of replacing one.
     std::optional<std::string> guard_warning;
+    // Set when the SSH upload failed and the web interface took the planner instead, as a new
+    // document: the SSH upload's error message.
+    std::optional<std::string> ssh_fallback_reason;
 };
 
 // Result of sync_document: success, message for the activity log, identifier.
@@ -56,6 +59,7 @@ struct SyncResult {
     std::string message;
     std::optional<std::string> doc_uuid;
     std::optional<std::string> guard_warning;
+    std::optional<std::string> ssh_fallback_reason;
 };
 
 // The upload routes tried by sync_to_device, in order, for the answers of its probes.
@@ -118,6 +122,8 @@ class RemarkableSyncManager {
     bool _upload_pdf_via_ssh(const std::filesystem::path& local_pdf_path,
                              const std::string& doc_uuid);
     bool _restart_xochitl();
+    // Takes a new document's files off the tablet again after its upload failed.
+    void _remove_new_document(const std::string& doc_uuid);
 
     // Tablet document files (need an open connection).
     bool _find_document_by_uuid(const std::string& doc_uuid);

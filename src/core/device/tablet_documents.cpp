@@ -2,9 +2,11 @@
 #include <chrono>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "core/device/remote_file.h"
 #include "core/device/sync_manager.h"
 #include "core/device/tablet_document_json.h"
 #include "core/utils/diagnostics.h"
@@ -64,9 +66,18 @@ bool RemarkableSyncManager::_create_document_metadata(const std::string& filenam
         const auto metadata =
             new_document_metadata(document_name_from_filename(filename), last_modified);
         const auto content = new_document_content();
-        SftpChannel& sftp = ssh_client->sftp();
-        sftp.write_file(_remote_path(doc_uuid, ".metadata"), to_tablet_json(metadata));
-        sftp.write_file(_remote_path(doc_uuid, ".content"), to_tablet_json(content));
+        // The content first and the metadata last: the tablet lists a document by its
+        // metadata, so it must find everything else in place by then.
+        for (const auto& file : {std::pair{".content", to_tablet_json(content)},
+                                 std::pair{".metadata", to_tablet_json(metadata)}}) {
+            const std::string& text = file.second;
+            put_file_in_place(
+                *ssh_client, _remote_path(doc_uuid, file.first),
+                [&text](SftpChannel& sftp, const std::string& partial) {
+                    sftp.write_file(partial, text);
+                },
+                text.size());
+        }
     } catch (const std::exception& error) {
         throw SyncError(std::string("Failed to create metadata: ") + error.what());
     }

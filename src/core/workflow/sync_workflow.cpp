@@ -42,6 +42,21 @@ std::string layout_changes(const std::string& before, const std::string& after) 
     return changes.empty() ? "layout " + before + " \u2192 " + after : changes;
 }
 
+// A message of several lines as one: its first line, and its last when there are more (the
+// long texts open with what failed and end with the technical detail or the hint).
+std::string one_line(const std::string& message) {
+    std::vector<std::string> lines;
+    std::istringstream input(message);
+    std::string line;
+    while (std::getline(input, line)) {
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    if (lines.empty())
+        return message;
+    return lines.size() == 1 ? lines.front() : lines.front() + " \u2026 " + lines.back();
+}
+
 }  // namespace
 
 std::string planner_layout_fingerprint(const PlannerLayout& layout) {
@@ -112,6 +127,13 @@ SyncRunReport run_sync_workflow(const SyncWorkflowSteps& steps, const WorkflowLo
         log(LogLevel::Info,
             "File: " + filename + " | Events: " + std::to_string(report.event_total));
         log(LogLevel::Info, result.message);
+        if (result.ssh_fallback_reason) {
+            report.synced_by_fallback = true;
+            log(LogLevel::Warning,
+                "The SSH upload failed (" + one_line(*result.ssh_fallback_reason) +
+                    "), so the planner was uploaded through the USB web interface as a new "
+                    "document; the earlier copy stays on the tablet until it is deleted there.");
+        }
         if (!guard.allow_replace) {
             log(LogLevel::Warning,
                 "The planner's layout changed (" + layout_changes(stored.layout, fingerprint) +

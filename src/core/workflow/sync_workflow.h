@@ -72,6 +72,9 @@ struct SyncRunReport {
     SyncRunOutcome outcome = SyncRunOutcome::Failed;
     // The document identifier returned by the upload (absent after a web upload).
     std::optional<std::string> doc_uuid;
+    // Synced, but through the web interface after the SSH upload failed: the tablet got
+    // another copy of the planner instead of the earlier one being replaced.
+    bool synced_by_fallback = false;
     int event_total = 0;
     int day_total = 0;
 };

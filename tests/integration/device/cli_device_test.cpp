@@ -1,4 +1,13 @@
 // orvela-cli's tablet subcommands against the fake tablet.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +17,120 @@
 
 namespace orvela::testing {
 namespace {
+
+const std::string PLANNER_FILE = "2026 Daily Planner.pdf";
+
+// A program started in the background with its output in files; killed when the object goes
+// and it still runs.
+class Process {
+  public:
+    explicit Process(const std::vector<std::string>& argv) {
+        const auto out = _io.path() / "out", err = _io.path() / "err";
+        _pid = ::fork();
+        if (_pid == 0) {
+            const int in = ::open("/dev/null", O_RDONLY);
+            const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(in, 0), ::dup2(out_fd, 1), ::dup2(err_fd, 2);
+            std::vector<char*> args;
+            for (const std::string& arg : argv)
+                args.push_back(const_cast<char*>(arg.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+    }
+    ~Process() {
+        if (!_status) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    static std::vector<std::string> cli(std::vector<std::string> args) {
+        args.insert(args.begin(), std::string(ORVELA_BINARY_DIR) + "/src/cli/orvela-cli");
+        return args;
+    }
+
+    void signal(int number) const { ::kill(_pid, number); }
+    bool finished() {
+        if (!_status) {
+            int status = 0;
+            if (::waitpid(_pid, &status, WNOHANG) == _pid)
+                _status = status;
+        }
+        return _status.has_value();
+    }
+    // The exit code, or -1 when a signal ended the program.
+    int wait() {
+        if (!_status) {
+            int status = 0;
+            ::waitpid(_pid, &status, 0);
+            _status = status;
+        }
+        return WIFEXITED(*_status) ? WEXITSTATUS(*_status) : -1;
+    }
+    std::string out() const { return read_file(_io.path() / "out"); }
+    std::string err() const { return read_file(_io.path() / "err"); }
+
+  private:
+    TempDir _io;
+    pid_t _pid = -1;
+    std::optional<int> _status;
+};
+
+// Names created in (or moved into) a folder, seen as they appear.
+class CreationWatch {
+  public:
+    explicit CreationWatch(const std::filesystem::path& folder)
+        : _fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+        ::inotify_add_watch(_fd, folder.c_str(), IN_CREATE | IN_MOVED_TO);
+    }
+    ~CreationWatch() { ::close(_fd); }
+    CreationWatch(const CreationWatch&) = delete;
+    CreationWatch& operator=(const CreationWatch&) = delete;
+
+    // Waits (bounded) until a name ending in `suffix` appears while `process` runs.
+    bool wait_for(const std::string& suffix, Process& process) {
+        for (int round = 0; round < 1200; ++round) {
+            pollfd ready{_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 100) > 0) {
+                alignas(inotify_event) char buffer[8192];
+                const ssize_t length = ::read(_fd, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < length;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    const std::string name = event->len ? event->name : "";
+                    if (name.size() >= suffix.size() &&
+                        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                        return true;
+                    }
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                }
+            }
+            if (process.finished())
+                return false;
+        }
+        return false;
+    }
+
+  private:
+    int _fd;
+};
+
+// Names in the tablet's document folder that end in `suffix`.
+std::vector<std::string> files_ending(const FakeTablet& tablet, const std::string& suffix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tablet.documents())) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
 
 using CliDeviceTest = FakeTabletTest;
 
@@ -66,12 +189,13 @@ class CliSyncTest : public FakeTabletTest {
     nlohmann::ordered_json stored() const {
         return nlohmann::ordered_json::parse(read_file(config_file()));
     }
-    CliResult sync(std::vector<std::string> extra = {}) {
+    std::vector<std::string> sync_args(std::vector<std::string> extra = {}) const {
         std::vector<std::string> args{"sync", "--password-file",
                                       (work.path() / "password").string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        return run_cli(args);
+        return args;
     }
+    CliResult sync(std::vector<std::string> extra = {}) { return run_cli(sync_args(extra)); }
 
     nlohmann::ordered_json settings;
 };
@@ -141,6 +265,105 @@ TEST_F(CliSyncTest, ExitCodesTellWhatWentWrong) {
     const CliResult no_calendars = sync();
     EXPECT_EQ(no_calendars.exit_code, 2);
     EXPECT_NE(no_calendars.err.find("Please add at least one calendar"), std::string::npos);
+}
+
+TEST_F(CliSyncTest, SshFailureThatFellBackToTheWebInterfaceIsNotAPlainSuccess) {
+    struct Case {
+        const char* name;
+        std::string password;
+        int exit_code;
+        bool warned;
+    };
+    const Case cases[] = {
+        // SSH was offered and failed: the web upload made another copy of the planner.
+        {"wrong password", "wrong", 6, true},
+        // No password: the web interface is the route of choice, not a fallback.
+        {"no password", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(work.path() / "password", c.password);
+        const auto uploads_before = tablet.web_uploads().size();
+        const CliResult result = sync();
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
+        EXPECT_EQ(tablet.web_uploads().size(), uploads_before + 1);
+        EXPECT_EQ(stored().count("device_doc_uuid"), 0u);
+        const auto warning = result.out.find("WARNING: ");
+        EXPECT_EQ(warning != std::string::npos, c.warned) << result.out;
+        if (warning != std::string::npos) {
+            const std::string line =
+                result.out.substr(warning, result.out.find('\n', warning) - warning);
+            EXPECT_NE(line.find("SSH Authentication Failed"), std::string::npos) << line;
+            EXPECT_NE(line.find("new document"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST_F(CliSyncTest, KilledFirstUploadLeavesNoVisibleDocument) {
+    // The tablet lists a document by its .metadata file; stop the run while the PDF is on its way.
+    CreationWatch watch(tablet.documents());
+    Process run(Process::cli(sync_args()));
+    ASSERT_TRUE(watch.wait_for(".partial", run)) << run.out() << run.err();
+    run.signal(SIGKILL);
+    run.wait();
+    EXPECT_TRUE(files_ending(tablet, ".metadata").empty()) << "an empty document is listed";
+
+    const CliResult next = sync();
+    ASSERT_EQ(next.exit_code, 0) << next.out << next.err;
+    const std::string uuid = stored().at("device_doc_uuid");
+    EXPECT_EQ(files_ending(tablet, ".metadata"), std::vector<std::string>{uuid + ".metadata"});
+    EXPECT_EQ(tablet.get(uuid + ".pdf"), read_file(work.path() / "planners" / PLANNER_FILE));
+}
+
+TEST_F(CliSyncTest, TwoSyncsAtOnceLeaveOneWholePlanner) {
+    ASSERT_EQ(sync().exit_code, 0);
+    const std::string uuid = stored().at("device_doc_uuid");
+
+    // Hold the first run in the middle of its upload and start a second run with another
+    // planner (one more event) beside it.
+    CreationWatch watch(tablet.documents());
+    Process first(Process::cli(sync_args()));
+    ASSERT_TRUE(watch.wait_for(".partial", first)) << first.out() << first.err();
+    first.signal(SIGSTOP);
+    write_file(work.path() / "work.ics",
+               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+               "BEGIN:VEVENT\r\nUID:one@test\r\nDTSTAMP:20260101T000000Z\r\n"
+               "DTSTART:20260127T090000Z\r\nDTEND:20260127T100000Z\r\nSUMMARY:Review\r\n"
+               "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:two@test\r\nDTSTAMP:20260101T000000Z\r\n"
+               "DTSTART:20260303T090000Z\r\nDTEND:20260303T100000Z\r\nSUMMARY:Planning\r\n"
+               "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    Process second(Process::cli(sync_args()));
+    // The second run finishes beside the held one, or says that it waits for it.
+    for (int round = 0; round < 1200 && !second.finished(); ++round) {
+        if (second.out().find("Waiting for another sync run") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    first.signal(SIGCONT);
+    const int first_exit = first.wait();
+    const int second_exit = second.wait();
+
+    EXPECT_EQ(first_exit, 0) << first.out() << first.err();
+    EXPECT_TRUE(second_exit == 0 ||
+                (second_exit == 1 && second.err().find("another sync run") != std::string::npos))
+        << second_exit << second.out() << second.err();
+    EXPECT_TRUE(tablet.web_uploads().empty()) << "a duplicate was made through the web interface";
+    EXPECT_EQ(files_ending(tablet, ".metadata"), std::vector<std::string>{uuid + ".metadata"});
+    EXPECT_TRUE(files_ending(tablet, ".partial").empty());
+    EXPECT_EQ(stored().at("device_doc_uuid"), uuid);
+    Process check({"/usr/bin/qpdf", "--check", (tablet.documents() / (uuid + ".pdf")).string()});
+    EXPECT_EQ(check.wait(), 0) << check.out() << check.err();
+    if (second_exit == 0) {
+        EXPECT_NE(second.out().find("INFO: Waiting for another sync run (process "),
+                  std::string::npos)
+            << second.out();
+        EXPECT_NE(second.err().find(
+                      "Replacing existing document '2026 Daily Planner' (UUID: " + uuid + ")"),
+                  std::string::npos)
+            << second.err();
+        EXPECT_EQ(tablet.get(uuid + ".pdf"), read_file(work.path() / "planners" / PLANNER_FILE))
+            << "the tablet holds the planner of the run that ended last";
+    }
 }
 
 }  // namespace

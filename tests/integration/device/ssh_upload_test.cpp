@@ -315,29 +315,74 @@ TEST_F(SshUploadTest, ResetConnectionIsRetriedOnceAfterThreeSeconds) {
     EXPECT_FALSE(manager->has_ssh_connection());
 }
 
-TEST_F(SshUploadTest, InterruptedUploadLeavesTheOldPdfWhole) {
+TEST_F(SshUploadTest, InterruptedUploadLeavesTheTabletAsItWas) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> stored;
+    };
+    // Replacing: the old planner stays whole. New document: no empty document is left behind.
+    const Case cases[] = {{"replacing", STORED}, {"new document", std::nullopt}};
     // A document folder too small for the new planner: the transfer fails part-way.
     ASSERT_EQ(::mount("tmpfs", tablet.documents().c_str(), "tmpfs", 0, "size=256k,mode=0755"), 0);
+    const std::string big(1024 * 1024, 'x');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(tablet.documents()))
+            std::filesystem::remove_all(entry.path());
+        if (c.stored)
+            tablet.seed_document(STORED, "2026 Daily Planner");
+        const auto before = tablet.snapshot();
+
+        auto manager = make_manager(false);
+        try {
+            manager->_sync_via_ssh(make_pdf("big.pdf", "%PDF-1.4 " + big), PLANNER,
+                                   tablet.password(), c.stored);
+            FAIL() << "a planner larger than the folder was uploaded";
+        } catch (const SyncError& error) {
+            EXPECT_EQ(std::string(error.what())
+                          .rfind("Failed to sync via SSH: Failed to upload PDF via SSH: ", 0),
+                      0u)
+                << error.what();
+        }
+        EXPECT_EQ(tablet.snapshot(), before) << "the tablet's files must stay as they were";
+        EXPECT_FALSE(manager->has_ssh_connection());
+        EXPECT_TRUE(wait_for_connections_closed());
+        EXPECT_TRUE(tablet.systemctl_calls().empty());
+    }
+    ::umount(tablet.documents().c_str());
+}
+
+TEST_F(SshUploadTest, UploadLeavesAnotherUploadsPartialFileAlone) {
+    // Another upload to the same document is under way and has written part of its file.
+    tablet.seed_document(STORED, "2026 Daily Planner");
+    const std::string other_partial = "." + STORED + ".pdf.partial";
+    tablet.put(other_partial, "%PDF-1.4 first half of another upload");
+
+    const auto result = sync_over_ssh(PLANNER, STORED);
+
+    EXPECT_EQ(result.doc_uuid, STORED);
+    EXPECT_EQ(tablet.get(STORED + ".pdf"), NEW_PDF);
+    ASSERT_TRUE(tablet.has(other_partial));
+    EXPECT_EQ(tablet.get(other_partial), "%PDF-1.4 first half of another upload");
+}
+
+TEST_F(SshUploadTest, PlannerWhoseLengthChangesWhileSentIsNotPutInPlace) {
+    // A file whose stated size (0) is not what reading it gives, like a planner rewritten
+    // while it is sent: what arrived is not the file that was asked for.
     tablet.seed_document(STORED, "2026 Daily Planner");
     const auto before = tablet.snapshot();
-    const std::string big(1024 * 1024, 'x');
-
     auto manager = make_manager(false);
     try {
-        manager->_sync_via_ssh(make_pdf("big.pdf", "%PDF-1.4 " + big), PLANNER, tablet.password(),
-                               STORED);
-        FAIL() << "a planner larger than the folder was uploaded";
+        manager->_sync_via_ssh("/proc/self/status", PLANNER, tablet.password(), STORED);
+        FAIL() << "a file of changing length was put in place";
     } catch (const SyncError& error) {
         EXPECT_EQ(std::string(error.what())
                       .rfind("Failed to sync via SSH: Failed to upload PDF via SSH: ", 0),
                   0u)
             << error.what();
     }
-    EXPECT_EQ(tablet.snapshot(), before) << "old planner and its files must stay as they were";
+    EXPECT_EQ(tablet.snapshot(), before);
     EXPECT_FALSE(manager->has_ssh_connection());
-    EXPECT_TRUE(wait_for_connections_closed());
-    EXPECT_TRUE(tablet.systemctl_calls().empty());
-    ::umount(tablet.documents().c_str());
 }
 
 TEST_F(SshUploadTest, HandwritingGuardMakesANewDocument) {

@@ -140,6 +140,10 @@ TEST_F(StrategyTest, WrongPasswordFallsBackToTheWebInterface) {
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.message, "\u2713 Document synced successfully");
     EXPECT_FALSE(result.doc_uuid) << "a web upload names no document";
+    ASSERT_TRUE(result.ssh_fallback_reason);
+    EXPECT_EQ(result.ssh_fallback_reason->rfind(
+                  "Failed to sync via SSH: SSH Connection Failed: SSH Authentication Failed", 0),
+              0u);
     EXPECT_EQ(tablet.web_uploads(),
               (std::map<std::string, std::string>{{"1-" + PLANNER, NEW_PDF}}));
     const auto requests = tablet.web_requests();
@@ -170,6 +174,7 @@ TEST_F(StrategyTest, WebUploadAcceptsStatus201AndUsesTheAddressThatAnswered) {
         manager->sync_document(make_pdf("planner.pdf", NEW_PDF), std::nullopt, std::nullopt, {});
     EXPECT_TRUE(result.success) << result.message;
     EXPECT_FALSE(result.doc_uuid);
+    EXPECT_FALSE(result.ssh_fallback_reason) << "no SSH upload was tried";
     EXPECT_EQ(tablet.web_uploads(),
               (std::map<std::string, std::string>{{"1-planner.pdf", NEW_PDF}}));
     EXPECT_EQ(tablet.web_requests().back().rfind("10.11.99.2 POST /upload", 0), 0u);

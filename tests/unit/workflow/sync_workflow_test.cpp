@@ -71,7 +71,8 @@ class SyncWorkflowTest : public ::testing::Test {
     std::optional<std::string> fetch_error;
     PlannerLayout layout{2026, false, 0, 13 + 53 + 365};
     DeviceDocumentRecord record{STORED, planner_layout_fingerprint({2026, false, 0, 431})};
-    SyncResult upload_result{true, "\u2713 Document synced successfully", STORED, std::nullopt};
+    SyncResult upload_result{true, "\u2713 Document synced successfully", STORED, std::nullopt,
+                             std::nullopt};
     std::vector<std::vector<std::string>> uploads;
     ReplaceGuard last_guard;
     int fetches = 0;
@@ -126,7 +127,7 @@ TEST_F(SyncWorkflowTest, RunsThatDoNotUploadStoreNothing) {
          0},
         {"upload failed",
          [](SyncWorkflowTest& t) {
-             t.upload_result = {false, "Upload Failed\n\nno route", {}, {}};
+             t.upload_result = {false, "Upload Failed\n\nno route", {}, {}, {}};
          },
          SyncRunOutcome::UploadFailed,
          {{LogLevel::Info, "Syncing to reMarkable device..."},
@@ -147,7 +148,8 @@ TEST_F(SyncWorkflowTest, RunsThatDoNotUploadStoreNothing) {
         t.last_syncs = 0;
         t.detected = {true, std::string(CONNECTION_INFO_WEB)};
         t.fetch_error.reset();
-        t.upload_result = {true, "\u2713 Document synced successfully", CREATED, std::nullopt};
+        t.upload_result = {true, "\u2713 Document synced successfully", CREATED, std::nullopt,
+                           std::nullopt};
         c.arrange(t);
         const auto lines = t.run();
         ASSERT_GE(lines.size(), c.tail.size());
@@ -225,6 +227,33 @@ TEST_F(SyncWorkflowTest, ChangedLayoutForbidsReplacingAndWarnsOnce) {
         }
         EXPECT_EQ(record.layout, planner_layout_fingerprint(c.layout));
     }
+}
+
+TEST_F(SyncWorkflowTest, SshFailureBeforeAWebUploadIsOneWarningLine) {
+    upload_result.doc_uuid.reset();
+    upload_result.ssh_fallback_reason =
+        "Failed to sync via SSH: SSH Connection Failed: SSH Authentication Failed\n\nDeveloper "
+        "Mode is enabled, but the SSH password is incorrect or missing.\n\nNote: The password "
+        "changes each time Developer Mode is re-enabled.";
+    const auto before = record;
+    const auto lines = run();
+    EXPECT_EQ(report.outcome, SyncRunOutcome::Synced);
+    EXPECT_TRUE(report.synced_by_fallback);
+    EXPECT_EQ(lines.back(),
+              (Line{LogLevel::Warning,
+                    "The SSH upload failed (Failed to sync via SSH: SSH Connection Failed: SSH "
+                    "Authentication Failed \u2026 Note: The password changes each time Developer "
+                    "Mode is re-enabled.), so the planner was uploaded through the USB web "
+                    "interface as a new document; the earlier copy stays on the tablet until it "
+                    "is deleted there."}));
+    EXPECT_EQ(record.doc_uuid, before.doc_uuid);
+    EXPECT_EQ(last_syncs, 1);
+
+    // A plain web upload (no SSH tried) is an ordinary sync.
+    upload_result.ssh_fallback_reason.reset();
+    run();
+    EXPECT_EQ(report.outcome, SyncRunOutcome::Synced);
+    EXPECT_FALSE(report.synced_by_fallback);
 }
 
 TEST_F(SyncWorkflowTest, PageCountWarningFromTheUploadIsLogged) {
