@@ -1,5 +1,6 @@
 // orvela-cli: make and sync the planner without the window.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -11,6 +12,16 @@
 #include "cli/sync_command.h"
 #include "core/utils/allocator_tuning.h"
 #include "core/utils/diagnostics.h"
+
+namespace {
+
+// The one place the CLI prints its error lines: outside text in them (a path, an address, a
+// server's answer) is shown as printable_message shows it.
+void print_error(std::string_view message) {
+    std::cerr << "orvela-cli: error: " << orvela::printable_message(message) << "\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     orvela::tune_allocator_for_large_documents(argv);
@@ -30,19 +41,23 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::CallForAllHelp& help) {
+    } catch (const CLI::Success& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        // One line: what was wrong. `--help` lists the options.
-        std::cerr << "orvela-cli: error: " << error.what() << " (see --help)\n";
-        return error.get_exit_code() ? error.get_exit_code() : orvela::cli::EXIT_BAD_INPUT;
+        // Every mistake on the command line is bad input: one line saying what was wrong.
+        std::string message = error.what();
+        if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
+            message = "unknown subcommand \"" + std::string(argv[1]) +
+                      "\"; give one of events, generate, config, detect, sync";
+        }
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        print_error(message + " (see --help)");
+        return orvela::cli::EXIT_BAD_INPUT;
     } catch (const orvela::cli::CliError& error) {
-        std::cerr << "orvela-cli: error: " << error.what() << "\n";
+        print_error(error.what());
         return error.exit_code();
     } catch (const std::exception& error) {
-        std::cerr << "orvela-cli: error: " << error.what() << "\n";
+        print_error(error.what());
         return 1;
     }
     return 0;
