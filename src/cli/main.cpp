@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Orvela: your calendars as a hyperlinked year planner for the tablet."};
     app.require_subcommand(1);
+    app.footer("A mistake on the command line exits with code 2 and one error line.");
     orvela::cli::add_generate_command(app);
     orvela::cli::add_detect_command(app);
     orvela::cli::add_config_command(app);

@@ -218,6 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         OffsetCase{"dublin_winter_2040", "Europe/Dublin", {{2040, 1, 15}, 12, 0, 0, 0}, 0},
         OffsetCase{"dublin_summer_2040", "Europe/Dublin", {{2040, 7, 15}, 12, 0, 0, 0}, 1},
         OffsetCase{"cairo_summer_2040", "Africa/Cairo", {{2040, 7, 1}, 12, 0, 0, 0}, 3},
+        // Greenland's rule since 2023 (-02 with daylight saving to -01).
+        OffsetCase{"nuuk_summer_2040", "America/Nuuk", {{2040, 7, 1}, 12, 0, 0, 0}, -1},
         OffsetCase{"link_name_summer_2040", "US/Eastern", {{2040, 7, 1}, 12, 0, 0, 0}, -4}),
     [](const auto& row) { return row.param.name; });
 
