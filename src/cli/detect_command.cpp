@@ -39,7 +39,7 @@ void add_detect_command(CLI::App& app) {
         "Check whether the tablet is attached by USB; prints \"USB Web Interface\" when its web "
         "interface answers, else \"USB Connected\".");
     add_tablet_endpoint_options(command, *endpoint);
-    command->footer("Exit codes: 0 attached, 3 not detected; other codes for bad options.");
+    command->footer("Exit codes: 0 attached, 3 not detected, 2 bad options.");
     command->callback([endpoint] { run(*endpoint); });
 }
 

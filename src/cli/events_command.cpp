@@ -27,7 +27,7 @@ struct EventsOptions {
 void run(const EventsOptions& options) {
     const std::unique_ptr<ConfigManager> config = open_config(options.config_path);
     const int year = resolve_year(options.year, *config);
-    const std::string timezone = resolve_time_zone(options.timezone, *config, year);
+    const std::string timezone = resolve_time_zone(options.timezone, *config);
     const RunCalendars calendars = resolve_calendars(options.calendars, *config);
     const CalendarFetcher fetcher;
     const DayMap day_map = fetcher.fetch_multiple_calendars(calendars.sources, timezone, year);
@@ -47,8 +47,10 @@ void add_events_command(CLI::App& app) {
                         "the stored calendars)");
     command->add_option("--year", options->year,
                         "Planner year, 1 to 9999 (default: the stored year)");
-    command->add_option("--timezone", options->timezone,
-                        "IANA time-zone name (default: the stored zone, else this machine's)");
+    command
+        ->add_option("--timezone", options->timezone,
+                     "IANA time-zone name (default: the stored zone, else this machine's)")
+        ->check(known_time_zone());
     add_config_file_option(*command, options->config_path);
     command->callback([options] { run(*options); });
 }

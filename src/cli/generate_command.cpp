@@ -127,7 +127,7 @@ void run(const GenerateOptions& options) {
         RunCalendars calendars = resolve_calendars(options.calendars, *config);
         colors = std::move(calendars.colors);
         if (!calendars.sources.empty()) {
-            const std::string timezone = resolve_time_zone(options.timezone, *config, year);
+            const std::string timezone = resolve_time_zone(options.timezone, *config);
             day_map = CalendarFetcher().fetch_multiple_calendars(calendars.sources, timezone, year);
         }
     }
@@ -159,9 +159,11 @@ void add_generate_command(CLI::App& app) {
                         "Calendar source: an https://, http:// or webcal:// feed or a file:// "
                         "address, optionally followed by =#RRGGBB (repeatable, in order; "
                         "default: the stored calendars)");
-    command->add_option("--timezone", options->timezone,
-                        "IANA time-zone name for the calendars (default: the stored zone, "
-                        "else this machine's)");
+    command
+        ->add_option("--timezone", options->timezone,
+                     "IANA time-zone name for the calendars (default: the stored zone, "
+                     "else this machine's)")
+        ->check(known_time_zone());
     command->add_option("--day-map", options->day_map_path,
                         "JSON object of day keys (YYYY-MM-DD), each a list of event records, "
                         "as `orvela-cli events` prints it");
@@ -177,8 +179,9 @@ void add_generate_command(CLI::App& app) {
             ->check(CLI::Range(0, 23));
     options->note_pages_option = command
                                      ->add_option("--daily-note-pages", options->daily_note_pages,
-                                                  "Note pages after each day page")
-                                     ->check(CLI::Range(0, 10));
+                                                  "Note pages after each day page, 0 to " +
+                                                      std::to_string(MAX_DAILY_NOTE_PAGES))
+                                     ->check(CLI::Range(0, MAX_DAILY_NOTE_PAGES));
     command->add_flag("--week-starts-sunday", options->week_starts_sunday,
                       "Weeks run Sunday to Saturday (default: Monday, ISO week numbers)");
     command->add_flag("--use-24hr-clock", options->use_24hr_clock,

@@ -1,5 +1,6 @@
 // orvela-cli: make and sync the planner without the window.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -12,6 +13,16 @@
 #include "core/utils/allocator_tuning.h"
 #include "core/utils/diagnostics.h"
 
+namespace {
+
+// The one place the CLI prints its error lines: outside text in them (a path, an address, a
+// server's answer) is shown as printable_message shows it.
+void print_error(std::string_view message) {
+    std::cerr << "orvela-cli: error: " << orvela::printable_message(message) << "\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     orvela::tune_allocator_for_large_documents(argv);
     // Console diagnostics go to standard error, so standard output stays machine-readable.
@@ -22,6 +33,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Orvela: your calendars as a hyperlinked year planner for the tablet."};
     app.require_subcommand(1);
+    app.footer("A mistake on the command line exits with code 2 and one error line.");
     orvela::cli::add_generate_command(app);
     orvela::cli::add_detect_command(app);
     orvela::cli::add_config_command(app);
@@ -30,21 +42,25 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::CallForAllHelp& help) {
+    } catch (const CLI::Success& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        // One line: what was wrong. `--help` lists the options.
-        std::cerr << "orvela-cli: error: " << error.what() << " (see --help)\n";
-        return error.get_exit_code() ? error.get_exit_code() : orvela::cli::EXIT_BAD_INPUT;
+        // Every mistake on the command line is bad input: one line saying what was wrong.
+        std::string message = error.what();
+        if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
+            message = "unknown subcommand \"" + std::string(argv[1]) +
+                      "\"; give one of events, generate, config, detect, sync";
+        }
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        print_error(message + " (see --help)");
+        return orvela::cli::EXIT_BAD_INPUT;
     } catch (const orvela::cli::CliError& error) {
         // An empty message: the exit code alone tells the outcome (the run printed the rest).
         if (*error.what())
-            std::cerr << "orvela-cli: error: " << error.what() << "\n";
+            print_error(error.what());
         return error.exit_code();
     } catch (const std::exception& error) {
-        std::cerr << "orvela-cli: error: " << error.what() << "\n";
+        print_error(error.what());
         return 1;
     }
     return 0;

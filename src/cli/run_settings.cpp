@@ -35,18 +35,27 @@ std::string local_zone_name() {
     return std::string(DEFAULT_TIME_ZONE);
 }
 
-std::string resolve_time_zone(const std::string& value, const ConfigManager& config, int year) {
-    const std::string zone =
-        !value.empty() ? value : stored_time_zone(config).value_or(local_zone_name());
+const CLI::Validator& known_time_zone() {
+    static const CLI::Validator validator(
+        [](std::string& name) -> std::string {
+            if (Zone::find_iana(name))
+                return {};
+            return "unknown time zone \"" + name + "\" (give an IANA name such as Europe/Berlin)";
+        },
+        "");
+    return validator;
+}
+
+std::string resolve_time_zone(const std::string& value, const ConfigManager& config) {
+    if (!value.empty()) {
+        if (!Zone::find_iana(value))
+            throw CliError("unknown time zone \"" + value + "\"");
+        return value;
+    }
+    const std::string zone = stored_time_zone(config).value_or(local_zone_name());
     if (!Zone::find_iana(zone)) {
         diagnostic("Warning: Unknown time zone \"" + zone + "\"; using " +
                    std::string(DEFAULT_TIME_ZONE));
-    }
-    if (!daylight_saving_rules_known(zone, year)) {
-        diagnostic(
-            "Warning: The time-zone database holds no daylight-saving rules after 2037; times "
-            "in " +
-            std::to_string(year) + " may be an hour off");
     }
     return zone;
 }

@@ -2,6 +2,8 @@
 // the stored settings: the calendars with their colours, the year and the time zone.
 #pragma once
 
+#include <CLI/CLI.hpp>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +25,12 @@ RunCalendars resolve_calendars(const std::vector<std::string>& values, ConfigMan
 // --year when given (checked to lie in 1..9999), else the stored year.
 int resolve_year(const std::optional<int>& value, const ConfigManager& config);
 
-// --timezone when given, else the stored zone, else this machine's zone, else the default.
-// Warns (diagnostic lines) about an unknown zone and about years past the zone rules.
-std::string resolve_time_zone(const std::string& value, const ConfigManager& config, int year);
+// Refuses a --timezone that names no IANA zone while the command line is read.
+const CLI::Validator& known_time_zone();
+
+// --timezone when given, else the stored zone, else this machine's zone. A stored or local
+// zone that is unknown gives a warning line and the default zone is used.
+std::string resolve_time_zone(const std::string& value, const ConfigManager& config);
 
 // This machine's zone: the target of /etc/localtime, else the planner's default zone.
 std::string local_zone_name();

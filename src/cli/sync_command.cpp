@@ -1,7 +1,12 @@
 #include "cli/sync_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -16,6 +21,7 @@
 #include "core/config/stored_run_settings.h"
 #include "core/device/sync_manager.h"
 #include "core/planner/enhanced_planner_generator.h"
+#include "core/utils/diagnostics.h"
 #include "core/workflow/run_lock.h"
 #include "core/workflow/sync_workflow.h"
 
@@ -31,22 +37,73 @@ struct SyncOptions {
     TabletEndpoint endpoint;
 };
 
-// The password from a file, or from standard input for "-"; one final line end is dropped.
-std::string read_password(const std::string& source) {
-    std::ostringstream text;
-    if (source == "-") {
-        text << std::cin.rdbuf();
-    } else {
-        std::ifstream in(source, std::ios::binary);
-        if (!in)
-            throw CliError("cannot read the password file " + source);
-        text << in.rdbuf();
+// Closes the descriptor it holds.
+class OpenFile {
+  public:
+    explicit OpenFile(int descriptor) : _descriptor(descriptor) {}
+    ~OpenFile() {
+        if (_descriptor >= 0)
+            ::close(_descriptor);
     }
-    std::string password = text.str();
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int get() const { return _descriptor; }
+
+  private:
+    int _descriptor;
+};
+
+// The whole of a regular file. Anything else is refused before a byte is read: a folder
+// reads as nothing, and a FIFO or a device could keep the run waiting for ever (the file is
+// opened without waiting for a FIFO's writer).
+std::string read_password_file(const std::string& path) {
+    const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) {
+        throw CliError("cannot read the password file " + path + ": " + std::strerror(errno));
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        throw CliError("cannot read the password file " + path + ": " + std::strerror(errno));
+    }
+    if (S_ISDIR(status.st_mode))
+        throw CliError("the password file " + path + " is a folder");
+    if (!S_ISREG(status.st_mode))
+        throw CliError("the password file " + path + " is not a regular file");
+    std::string data;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count == 0)
+            break;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw CliError("cannot read the password file " + path + ": " + std::strerror(errno));
+        }
+        data.append(buffer, static_cast<size_t>(count));
+    }
+    return data;
+}
+
+// The password from a file, or from standard input for "-"; one final line end is dropped.
+// A source that was asked for and gives no password is an error, not "no password".
+std::string read_password(const std::string& source) {
+    std::string password;
+    if (source == "-") {
+        std::ostringstream text;
+        text << std::cin.rdbuf();
+        password = text.str();
+    } else {
+        password = read_password_file(source);
+    }
     if (!password.empty() && password.back() == '\n')
         password.pop_back();
     if (!password.empty() && password.back() == '\r')
         password.pop_back();
+    if (password.empty()) {
+        throw CliError(source == "-" ? std::string("no password came on standard input")
+                                     : "the password file " + source + " is empty");
+    }
     return password;
 }
 
@@ -84,7 +141,7 @@ void run(const SyncOptions& options) {
     if (calendars.sources.empty()) {
         throw CliError("Please add at least one calendar (orvela-cli config set calendars ...)");
     }
-    const std::string timezone = resolve_time_zone(options.timezone, *config, year);
+    const std::string timezone = resolve_time_zone(options.timezone, *config);
     std::string password;
     if (!options.password_file.empty()) {
         password = read_password(options.password_file);
@@ -93,7 +150,7 @@ void run(const SyncOptions& options) {
             password = stored_text(*config, "ssh_password");
         } catch (const CredentialStoreError& error) {
             std::cerr << "orvela-cli: warning: the stored SSH password cannot be read ("
-                      << error.what() << "); use --password-file\n";
+                      << printable_message(error.what()) << "); use --password-file\n";
         }
     }
 
@@ -131,7 +188,7 @@ void run(const SyncOptions& options) {
 
     const SyncRunReport report =
         run_sync_workflow(steps, [](LogLevel level, const std::string& message) {
-            std::cout << log_level_name(level) << ": " << message << "\n";
+            std::cout << printable_log_line(level, message) << "\n";
             std::cout.flush();
         });
     switch (report.outcome) {
@@ -163,15 +220,18 @@ void add_sync_command(CLI::App& app) {
                         "instead of the credential store");
     command->add_option("--year", options->year,
                         "Planner year, 1 to 9999 (default: the stored default_year)");
-    command->add_option("--timezone", options->timezone,
-                        "IANA time-zone name (default: the stored timezone, else this machine's)");
+    command
+        ->add_option("--timezone", options->timezone,
+                     "IANA time-zone name (default: the stored timezone, else this machine's)")
+        ->check(known_time_zone());
     add_tablet_endpoint_options(command, options->endpoint);
     command->footer(
         "Progress lines go to standard output as LEVEL: message.\n"
         "Exit codes: 0 synced, 6 synced through the USB web interface after the SSH upload "
         "failed (a new document on the tablet), 3 tablet not detected, 4 upload failed, 2 bad "
-        "options or settings (no calendars, unreadable password file), 1 any other failure "
-        "(also: another sync run with the same settings folder kept running for a minute).");
+        "options or settings (no calendars, unknown time zone, a password file that is "
+        "missing, empty or no regular file), 1 any other failure (also: another sync run with "
+        "the same settings folder kept running for a minute).");
     command->callback([options] { run(*options); });
 }
 

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
 #include "core/calendar/rule_steps.h"
+#include "core/calendar/zone_rule.h"
 #include "core/utils/diagnostics.h"
 
 namespace orvela {
@@ -18,6 +20,11 @@ namespace orvela {
 namespace {
 
 constexpr long long DAY_SECONDS = 86400;
+// Where the date library reads the compiled zone files (Debian's tzdata).
+constexpr const char* ZONE_FILE_FOLDER = "/usr/share/zoneinfo";
+// The date library ends the last listed period of a zone far beyond this instant
+// (9999-12-31 23:59:59 UTC).
+constexpr long long LAST_PLANNER_SECOND = 253402300799;
 
 std::string lower_ascii(std::string_view text) {
     std::string result(text);
@@ -127,6 +134,24 @@ bool vtimezone_is_usable(icalcomponent* component) {
     return false;
 }
 
+// The rule at the end of the zone's file when it keeps daylight-saving time, else null. Read
+// once per zone name.
+std::shared_ptr<const ZoneRule> continuing_rule(const std::string& zone_name) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<const ZoneRule>> rules;
+    std::lock_guard lock(mutex);
+    if (auto found = rules.find(zone_name); found != rules.end())
+        return found->second;
+    std::shared_ptr<const ZoneRule> rule;
+    if (const auto text =
+            read_zone_file_rule(std::filesystem::path(ZONE_FILE_FOLDER) / zone_name)) {
+        if (auto parsed = ZoneRule::parse(*text); parsed && parsed->has_daylight_saving())
+            rule = std::make_shared<const ZoneRule>(*parsed);
+    }
+    rules.emplace(zone_name, rule);
+    return rule;
+}
+
 }  // namespace
 
 long long local_seconds_of(const Date& date, int hour, int minute, int second) {
@@ -165,6 +190,7 @@ Zone Zone::iana(const date::time_zone* iana_zone) {
     zone._kind = Kind::iana;
     zone._iana = iana_zone;
     zone._name = std::string(iana_zone->name());
+    zone._continuing_rule = continuing_rule(zone._name);
     return zone;
 }
 
@@ -197,6 +223,13 @@ int Zone::offset_at(long long utc_seconds) const {
             _cached_begin = info.begin.time_since_epoch().count();
             _cached_end = info.end.time_since_epoch().count();
             _cached_offset = static_cast<int>(info.offset.count());
+            // After the last change the zone file lists, its closing rule decides.
+            if (_continuing_rule && _cached_end > LAST_PLANNER_SECOND) {
+                const ZoneRule::Period period = _continuing_rule->period_at(utc_seconds);
+                _cached_begin = std::max(_cached_begin, period.begin);
+                _cached_end = period.end;
+                _cached_offset = period.offset;
+            }
             return _cached_offset;
         }
         case Kind::vtimezone: {
@@ -231,17 +264,6 @@ Zone chosen_zone(std::string_view name) {
     if (auto zone = Zone::find_iana(name))
         return *zone;
     return *Zone::find_iana(DEFAULT_TIME_ZONE);
-}
-
-bool daylight_saving_rules_known(std::string_view zone_name, int year) {
-    constexpr int LAST_YEAR_WITH_RULES = 2037;
-    if (year <= LAST_YEAR_WITH_RULES)
-        return true;
-    const Zone zone = chosen_zone(zone_name);
-    const long long january =
-        DateTime{Date{LAST_YEAR_WITH_RULES, 1, 15}, 12, 0, 0, 0}.epoch_seconds();
-    const long long july = DateTime{Date{LAST_YEAR_WITH_RULES, 7, 15}, 12, 0, 0, 0}.epoch_seconds();
-    return zone.offset_at(january) == zone.offset_at(july);
 }
 
 std::optional<Zone> zone_from_windows_name(std::string_view name) {

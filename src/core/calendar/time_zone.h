@@ -22,6 +22,8 @@ class time_zone;
 
 namespace orvela {
 
+class ZoneRule;
+
 inline constexpr std::string_view DEFAULT_TIME_ZONE = "America/New_York";
 
 // Wall-clock seconds since 1970-01-01 00:00 and back.
@@ -55,6 +57,9 @@ class Zone {
     Kind _kind = Kind::fixed;
     int _offset = 0;
     const date::time_zone* _iana = nullptr;
+    // The rule that continues an IANA zone with daylight-saving time after the last change
+    // its zone file lists; null for zones without one.
+    std::shared_ptr<const ZoneRule> _continuing_rule;
     std::shared_ptr<icaltimezone> _vtimezone;
     std::string _name = "UTC";
     // Last period looked up in the IANA zone: [begin, end) has offset _cached_offset.
@@ -65,11 +70,6 @@ class Zone {
 
 // The planner's zone: the IANA zone of that name, America/New_York when unknown.
 Zone chosen_zone(std::string_view name);
-
-// The system's zone files hold no daylight-saving rules after 2037: false when `year` lies
-// beyond them and the zone kept daylight-saving time until then, so its times in that year
-// may be an hour off. Callers say so in their log.
-bool daylight_saving_rules_known(std::string_view zone_name, int year);
 
 // Resolves the TZIDs of one feed, in this order: the feed's own VTIMEZONE of that name, an
 // IANA name, a Windows zone name, the trailing segments of a prefixed name

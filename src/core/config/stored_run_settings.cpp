@@ -1,16 +1,19 @@
 #include "core/config/stored_run_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
+
+#include "core/utils/diagnostics.h"
 
 namespace orvela {
 
 namespace {
 
-// A whole number from `low` to `high`: a JSON number, or text holding one (as a window field
-// may store it); anything else gives nothing.
-std::optional<int> whole_number(const std::optional<ConfigValue>& value, int low, int high) {
+// A whole number: a JSON number, or text holding one (as a window field may store it);
+// anything else gives nothing.
+std::optional<long long> whole_number(const std::optional<ConfigValue>& value) {
     if (!value)
         return std::nullopt;
     long long number = 0;
@@ -30,9 +33,30 @@ std::optional<int> whole_number(const std::optional<ConfigValue>& value, int low
     } else {
         return std::nullopt;
     }
-    if (number < low || number > high)
+    return number;
+}
+
+// A whole number from `low` to `high`, else nothing.
+std::optional<int> whole_number(const std::optional<ConfigValue>& value, int low, int high) {
+    const std::optional<long long> number = whole_number(value);
+    if (!number || *number < low || *number > high)
         return std::nullopt;
-    return static_cast<int>(number);
+    return static_cast<int>(*number);
+}
+
+// The stored number of note pages; one beyond the range is brought to its nearest end, with a
+// line, so that a hand-edited 7 does not silently become 0.
+int note_pages(const ConfigManager& config) {
+    const std::optional<long long> number = whole_number(config.get("daily_note_pages"));
+    if (!number)
+        return 0;
+    const long long pages = std::clamp<long long>(*number, 0, MAX_DAILY_NOTE_PAGES);
+    if (pages != *number) {
+        diagnostic("Warning: The stored daily_note_pages " + std::to_string(*number) +
+                   " lies outside 0 to " + std::to_string(MAX_DAILY_NOTE_PAGES) + "; using " +
+                   std::to_string(pages));
+    }
+    return static_cast<int>(pages);
 }
 
 int whole_number(const ConfigManager& config, const char* key, int low, int high, int fallback) {
@@ -60,7 +84,7 @@ PlannerSettings stored_planner_settings(const ConfigManager& config, int year) {
     settings.show_todos = yes_no(config, "show_todos", true);
     settings.week_starts_sunday = yes_no(config, "week_starts_sunday", false);
     settings.use_24hr_clock = yes_no(config, "use_24hr_clock", false);
-    settings.daily_note_pages = whole_number(config, "daily_note_pages", 0, 5, 0);
+    settings.daily_note_pages = note_pages(config);
     settings.show_note_lines = true;
     settings.full_width_events = yes_no(config, "full_width_events", false);
     return settings;

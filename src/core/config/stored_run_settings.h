@@ -20,7 +20,12 @@ struct StoredCalendars {
     CalendarColors colors;
 };
 
-// Layout settings for a planner of `year`. Note lines are always drawn.
+// Note pages after each daily page: 0 to this, in the window, the settings and the CLI.
+inline constexpr int MAX_DAILY_NOTE_PAGES = 5;
+
+// Layout settings for a planner of `year`. Note lines are always drawn. A stored
+// `daily_note_pages` outside 0..MAX_DAILY_NOTE_PAGES gives a warning line and the nearest
+// value in range.
 PlannerSettings stored_planner_settings(const ConfigManager& config, int year);
 // `default_year`, or the current year when it is not a year from 1 to 9999.
 int stored_year(const ConfigManager& config);

@@ -1,5 +1,8 @@
 #include "core/utils/diagnostics.h"
 
+#include <unicode/utf8.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -29,19 +32,98 @@ DiagnosticSink exchange_sink(DiagnosticSink sink) {
     return sink;
 }
 
+void append_escape(std::string& out, const char* prefix, unsigned value, const char* suffix) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    out += prefix;
+    out += HEX[(value >> 4) & 0xF];
+    out += HEX[value & 0xF];
+    out += suffix;
+}
+
+// Where the host part of an address ends in running text.
+bool ends_authority(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == 0x7F || c == '/' || c == '?' || c == '#' || c == '"' ||
+           c == '\'' || c == '<' || c == '>' || c == '`';
+}
+
 }  // namespace
+
+std::string safe_for_terminal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t length = text.size();
+    size_t next = 0;
+    while (next < length) {
+        const size_t start = next;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0) {
+            for (size_t i = start; i < next; ++i)
+                append_escape(out, "\\x", bytes[i], "");
+        } else if (c < 0x20 || c == 0x7F) {
+            append_escape(out, "\\x", static_cast<unsigned>(c), "");
+        } else if (c >= 0x80 && c <= 0x9F) {
+            append_escape(out, "\\u{", static_cast<unsigned>(c), "}");
+        } else {
+            out.append(text.substr(start, next - start));
+        }
+    }
+    return out;
+}
+
+std::string mask_credentials(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t done = 0;
+    for (size_t separator = text.find("://"); separator != std::string_view::npos;
+         separator = text.find("://", done)) {
+        const size_t host = separator + 3;
+        size_t end = host;
+        while (end < text.size() && !ends_authority(text[end]))
+            ++end;
+        const size_t at = text.substr(host, end - host).rfind('@');
+        out.append(text.substr(done, host - done));
+        if (at != std::string_view::npos) {
+            out += "***";
+            out.append(text.substr(host + at, end - host - at));
+        } else {
+            out.append(text.substr(host, end - host));
+        }
+        done = end;
+    }
+    out.append(text.substr(done));
+    return out;
+}
+
+std::string printable_message(std::string_view message) {
+    const std::string masked = mask_credentials(message);
+    const std::string_view text = masked;
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string_view::npos;
+         start = end + 1, end = text.find('\n', start)) {
+        out += safe_for_terminal(text.substr(start, end - start));
+        out += '\n';
+    }
+    out += safe_for_terminal(text.substr(start));
+    return out;
+}
 
 void set_diagnostic_sink(DiagnosticSink sink) {
     exchange_sink(std::move(sink));
 }
 
 void diagnostic(std::string_view line) {
-    std::lock_guard lock(sink_mutex());
     try {
+        const std::string shown = printable_message(line);
+        std::lock_guard lock(sink_mutex());
         if (current_sink()) {
-            current_sink()(line);
+            current_sink()(shown);
         } else {
-            write_stdout(line);
+            write_stdout(shown);
         }
     } catch (...) {
         // A failing sink must not take the caller down.

@@ -1,5 +1,7 @@
 #include "core/workflow/workflow_log.h"
 
+#include "core/utils/diagnostics.h"
+
 namespace orvela {
 
 std::string_view log_level_name(LogLevel level) {
@@ -14,6 +16,13 @@ std::string_view log_level_name(LogLevel level) {
             return "ERROR";
     }
     return "INFO";
+}
+
+std::string printable_log_line(LogLevel level, std::string_view message) {
+    std::string line(log_level_name(level));
+    line += ": ";
+    line += printable_message(message);
+    return line;
 }
 
 }  // namespace orvela

@@ -13,6 +13,10 @@ enum class LogLevel { Info, Success, Warning, Error };
 // "INFO", "SUCCESS", "WARNING" or "ERROR".
 std::string_view log_level_name(LogLevel level);
 
+// "LEVEL: message" as a printed log shows it: credentials in addresses masked, control
+// characters escaped within each line of the message.
+std::string printable_log_line(LogLevel level, std::string_view message);
+
 using WorkflowLog = std::function<void(LogLevel level, const std::string& message)>;
 
 }  // namespace orvela

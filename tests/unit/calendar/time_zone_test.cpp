@@ -103,21 +103,141 @@ TEST(TzidResolution, DefinitionsWhoseChangesDoNotRepeatYearlyAreIgnored) {
     }
 }
 
-TEST(ZoneConversion, GapTakesOffsetBeforeAndRepeatedHourTakesEarlierInstant) {
-    const Zone zone = chosen_zone("Europe/Berlin");
-    // 2025-03-30 02:30 does not exist in Berlin: read with +01:00 it is 01:30 UTC.
-    EXPECT_EQ(zone.to_utc(local_seconds_of(Date{2025, 3, 30}, 2, 30, 0)),
-              DateTime({2025, 3, 30}, 1, 30, 0, 0).epoch_seconds());
-    // 2025-10-26 02:30 occurs twice: the first time, at +02:00.
-    EXPECT_EQ(zone.to_utc(local_seconds_of(Date{2025, 10, 26}, 2, 30, 0)),
-              DateTime({2025, 10, 26}, 0, 30, 0, 0).epoch_seconds());
+struct GapCase {
+    std::string name;
+    std::string zone;
+    DateTime wall_clock;  // read as a wall-clock time of `zone`
+    DateTime expected;    // UTC
+};
+
+void PrintTo(const GapCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WallClockToUtc : public ::testing::TestWithParam<GapCase> {};
+
+// A time in a gap takes the offset before the gap; a time that occurs twice is the earlier
+// instant. Years after the zone files' last listed change follow the same policy.
+TEST_P(WallClockToUtc, GapTakesOffsetBeforeAndRepeatedHourTakesEarlierInstant) {
+    const GapCase& c = GetParam();
+    const Zone zone = chosen_zone(c.zone);
+    ASSERT_EQ(zone.name(), c.zone);
+    const DateTime& wall = c.wall_clock;
+    EXPECT_EQ(zone.to_utc(local_seconds_of(wall.date, wall.hour, wall.minute, wall.second)),
+              c.expected.epoch_seconds());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WallClockToUtc,
+                         ::testing::Values(GapCase{"berlin_gap_2025",
+                                                   "Europe/Berlin",
+                                                   {{2025, 3, 30}, 2, 30, 0, 0},
+                                                   {{2025, 3, 30}, 1, 30, 0, 0}},
+                                           GapCase{"berlin_repeated_hour_2025",
+                                                   "Europe/Berlin",
+                                                   {{2025, 10, 26}, 2, 30, 0, 0},
+                                                   {{2025, 10, 26}, 0, 30, 0, 0}},
+                                           GapCase{"new_york_gap_2040",
+                                                   "America/New_York",
+                                                   {{2040, 3, 11}, 2, 30, 0, 0},
+                                                   {{2040, 3, 11}, 7, 30, 0, 0}},
+                                           GapCase{"new_york_repeated_hour_2040",
+                                                   "America/New_York",
+                                                   {{2040, 11, 4}, 1, 30, 0, 0},
+                                                   {{2040, 11, 4}, 5, 30, 0, 0}},
+                                           GapCase{"new_york_summer_9999",
+                                                   "America/New_York",
+                                                   {{9999, 7, 1}, 12, 0, 0, 0},
+                                                   {{9999, 7, 1}, 16, 0, 0, 0}},
+                                           GapCase{"sydney_gap_2050",
+                                                   "Australia/Sydney",
+                                                   {{2050, 10, 2}, 2, 30, 0, 0},
+                                                   {{2050, 10, 1}, 16, 30, 0, 0}},
+                                           GapCase{"sydney_repeated_hour_2050",
+                                                   "Australia/Sydney",
+                                                   {{2050, 4, 3}, 2, 30, 0, 0},
+                                                   {{2050, 4, 2}, 15, 30, 0, 0}}),
+                         [](const auto& row) { return row.param.name; });
+
+TEST(ZoneConversion, UnknownChosenZoneIsTheDefault) {
     EXPECT_EQ(chosen_zone("No/Such_Zone").name(), "America/New_York");
 }
 
-TEST(ZoneConversion, YearsBeyondTheRulesAreFlaggedForZonesWithDaylightSaving) {
-    EXPECT_TRUE(daylight_saving_rules_known("Europe/Berlin", 2037));
-    EXPECT_FALSE(daylight_saving_rules_known("Europe/Berlin", 2040));
-    EXPECT_TRUE(daylight_saving_rules_known("Asia/Tokyo", 2040));
+struct OffsetCase {
+    std::string name;
+    std::string zone;
+    DateTime utc;
+    int expected_hours;
+};
+
+void PrintTo(const OffsetCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OffsetsAfter2037 : public ::testing::TestWithParam<OffsetCase> {};
+
+// The zone files list changes up to 2037 only; later years follow each zone's own rule.
+TEST_P(OffsetsAfter2037, FollowTheZonesRule) {
+    const OffsetCase& c = GetParam();
+    const Zone zone = chosen_zone(c.zone);
+    ASSERT_EQ(zone.name(), c.zone);
+    EXPECT_EQ(zone.offset_at(c.utc.epoch_seconds()), c.expected_hours * 3600);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OffsetsAfter2037,
+    ::testing::Values(
+        OffsetCase{"paris_summer_2038", "Europe/Paris", {{2038, 7, 6}, 12, 0, 0, 0}, 2},
+        OffsetCase{
+            "paris_before_the_change_2038", "Europe/Paris", {{2038, 3, 28}, 0, 59, 59, 0}, 1},
+        OffsetCase{"paris_at_the_change_2038", "Europe/Paris", {{2038, 3, 28}, 1, 0, 0, 0}, 2},
+        OffsetCase{"new_york_winter_2040", "America/New_York", {{2040, 1, 15}, 12, 0, 0, 0}, -5},
+        OffsetCase{"new_york_before_the_change_2040",
+                   "America/New_York",
+                   {{2040, 3, 11}, 6, 59, 59, 0},
+                   -5},
+        OffsetCase{
+            "new_york_at_the_change_2040", "America/New_York", {{2040, 3, 11}, 7, 0, 0, 0}, -4},
+        OffsetCase{"new_york_back_at_the_change_2040",
+                   "America/New_York",
+                   {{2040, 11, 4}, 6, 0, 0, 0},
+                   -5},
+        OffsetCase{"new_york_summer_9999", "America/New_York", {{9999, 7, 1}, 12, 0, 0, 0}, -4},
+        OffsetCase{
+            "new_york_last_second_9999", "America/New_York", {{9999, 12, 31}, 23, 59, 59, 0}, -5},
+        OffsetCase{
+            "tokyo_without_daylight_saving_2040", "Asia/Tokyo", {{2040, 7, 1}, 12, 0, 0, 0}, 9},
+        OffsetCase{"sydney_summer_2050", "Australia/Sydney", {{2050, 1, 15}, 12, 0, 0, 0}, 11},
+        OffsetCase{"sydney_winter_2050", "Australia/Sydney", {{2050, 7, 15}, 12, 0, 0, 0}, 10},
+        OffsetCase{
+            "sydney_back_at_the_change_2050", "Australia/Sydney", {{2050, 4, 2}, 16, 0, 0, 0}, 10},
+        OffsetCase{"sydney_forward_at_the_change_2050",
+                   "Australia/Sydney",
+                   {{2050, 10, 1}, 16, 0, 0, 0},
+                   11},
+        // Winter is the daylight-saving part of Dublin's rule.
+        OffsetCase{"dublin_winter_2040", "Europe/Dublin", {{2040, 1, 15}, 12, 0, 0, 0}, 0},
+        OffsetCase{"dublin_summer_2040", "Europe/Dublin", {{2040, 7, 15}, 12, 0, 0, 0}, 1},
+        OffsetCase{"cairo_summer_2040", "Africa/Cairo", {{2040, 7, 1}, 12, 0, 0, 0}, 3},
+        // Greenland's rule since 2023 (-02 with daylight saving to -01).
+        OffsetCase{"nuuk_summer_2040", "America/Nuuk", {{2040, 7, 1}, 12, 0, 0, 0}, -1},
+        OffsetCase{"link_name_summer_2040", "US/Eastern", {{2040, 7, 1}, 12, 0, 0, 0}, -4}),
+    [](const auto& row) { return row.param.name; });
+
+// A weekly meeting published in Paris time, seen from Tokyo in summer and winter of 2038.
+TEST(ZoneConversion, FeedEventsAfter2037KeepDaylightSavingTime) {
+    const std::string feed = testing::calendar(
+        "BEGIN:VEVENT\nUID:weekly\nSUMMARY:Weekly\n"
+        "DTSTART;TZID=Europe/Paris:20380706T080000\nDTEND;TZID=Europe/Paris:20380706T090000\n"
+        "RRULE:FREQ=WEEKLY;COUNT=2\nEND:VEVENT\n"
+        "BEGIN:VEVENT\nUID:winter\nSUMMARY:Winter\n"
+        "DTSTART;TZID=Europe/Paris:20381229T080000\nDTEND;TZID=Europe/Paris:20381229T090000\n"
+        "END:VEVENT\n");
+    DiagnosticCapture diagnostics;
+    EXPECT_EQ(summarize(read_calendar_data(feed, "Asia/Tokyo", 2038, "s")),
+              (std::vector<std::string>{"2038-07-06 15:00..16:00 Weekly",
+                                        "2038-07-13 15:00..16:00 Weekly",
+                                        "2038-12-29 16:00..17:00 Winter"}));
+    EXPECT_TRUE(diagnostics.lines().empty());
 }
 
 struct FeedCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config_fixture.h"
+#include "core/utils/diagnostics.h"
 
 namespace orvela::testing {
 namespace {
@@ -61,10 +62,38 @@ INSTANTIATE_TEST_SUITE_P(
                           settings(7, 19, true, false, false, 2, false)},
                       SettingsCase{"WrongTypesAndRangesGiveDefaults",
                                    R"({"start_hour": 24, "end_hour": "late", "show_todos": "no",
-                         "daily_note_pages": 9, "use_24hr_clock": 1, "full_width_events": null,
+                         "daily_note_pages": "many", "use_24hr_clock": 1, "full_width_events": null,
                          "week_starts_sunday": [true]})",
                                    settings(8, 18, true, false, true, 0, false)}),
     [](const auto& test) { return test.param.name; });
+
+// The window offers 0 to 5 note pages and the command line takes the same range; a stored
+// number beyond it (a hand-edited file) takes the nearest end with one line, never 0.
+TEST_F(ConfigTest, StoredNotePagesOutOfRangeTakeTheNearestEndWithAWarning) {
+    struct Case {
+        const char* stored;
+        int pages;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"7", 5, {"Warning: The stored daily_note_pages 7 lies outside 0 to 5; using 5"}},
+        {"\"8\"", 5, {"Warning: The stored daily_note_pages 8 lies outside 0 to 5; using 5"}},
+        {"-1", 0, {"Warning: The stored daily_note_pages -1 lies outside 0 to 5; using 0"}},
+        {"5", 5, {}},
+        {"0", 0, {}},
+        {"2.5", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        write_file(config_file(), std::string(R"({"daily_note_pages": )") + c.stored + "}");
+        auto config = open();
+        std::vector<std::string> lines;
+        ScopedDiagnosticSink sink([&](std::string_view line) { lines.emplace_back(line); });
+        EXPECT_EQ(stored_planner_settings(*config, 2027).daily_note_pages, c.pages);
+        EXPECT_EQ(lines, c.lines);
+    }
+    EXPECT_EQ(MAX_DAILY_NOTE_PAGES, 5);
+}
 
 TEST_F(ConfigTest, StoredCalendarsGiveSourcesInOrderAndTheLaterColourWins) {
     write_file(config_file(), R"({"calendars": [
