@@ -1,6 +1,7 @@
 // Calendar ingestion figures: time and peak memory of
 //  1. a 30 MB feed of 100,000 simple events, and
-//  2. 1,000 open-ended daily masters started years before the planner year.
+//  2. 500 open-ended daily masters started years before the planner year (182,500
+//     occurrences in the year, below the cap of one feed).
 // Each case runs in its own child process so that its peak memory (ru_maxrss) is its own.
 // Usage: ingest_bench [--case simple|masters]
 //   --case runs one case in this process (for a profiler), without forking.
@@ -53,7 +54,7 @@ std::string simple_events_feed() {
 
 std::string open_daily_masters_feed() {
     std::string feed = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 500; ++i) {
         const int start_year = 2012 + i % 10;
         feed += "BEGIN:VEVENT\r\nUID:daily-" + std::to_string(i) + "\r\nSUMMARY:Daily " +
                 std::to_string(i) +
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
         if (which == "simple") {
             run_case("100,000 simple events", simple_events_feed());
         } else if (which == "masters") {
-            run_case("1,000 open daily masters", open_daily_masters_feed());
+            run_case("500 open daily masters", open_daily_masters_feed());
         } else {
             std::fprintf(stderr, "ingest_bench: unknown case (simple, masters)\n");
             return 2;
@@ -130,6 +131,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     in_child("100,000 simple events", simple_events_feed);
-    in_child("1,000 open daily masters", open_daily_masters_feed);
+    in_child("500 open daily masters", open_daily_masters_feed);
     return 0;
 }

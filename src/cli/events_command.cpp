@@ -31,7 +31,8 @@ void run(const EventsOptions& options) {
     const RunCalendars calendars = resolve_calendars(options.calendars, *config);
     const CalendarFetcher fetcher;
     const DayMap day_map = fetcher.fetch_multiple_calendars(calendars.sources, timezone, year);
-    std::cout << dump_ascii_json(day_map_to_json(day_map)) << "\n";
+    write_day_map_json(std::cout, day_map);
+    std::cout << "\n";
     std::cout.flush();
 }
 

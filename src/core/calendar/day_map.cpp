@@ -12,8 +12,15 @@ std::vector<Date> get_event_dates(const Event& event) {
     if (!end)
         end = start;
     if (event.flag("all_day").value_or(false) && *start != *end) {
+        // An end far in the future (DTEND in 9999) lists the event only up to the planner's
+        // last page, not under millions of days.
+        const Date last =
+            std::min(*end, add_days(Date{start->year, 12, 31}, DAYS_SHOWN_AFTER_YEAR));
         std::vector<Date> dates;
-        for (Date day = *start; day <= *end; day = add_days(day, 1))
+        if (last < *start)
+            return dates;
+        dates.reserve(static_cast<size_t>(days_between(*start, last) + 1));
+        for (Date day = *start; day <= last; day = add_days(day, 1))
             dates.push_back(day);
         return dates;
     }

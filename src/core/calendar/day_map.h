@@ -15,8 +15,13 @@ namespace orvela {
 // several lists).
 using DayMap = std::map<std::string, EventList>;
 
-// The days under which a record is listed: every day of a multi-day all-day event, otherwise
-// its start date alone. Empty when the record has no start date.
+// Days past the end of a year that its planner still shows: its last week page may reach
+// into the next year.
+inline constexpr int DAYS_SHOWN_AFTER_YEAR = 7;
+
+// The days under which a record is listed: every day of a multi-day all-day event up to the
+// last day the planner of its start year shows, otherwise its start date alone. Empty when
+// the record has no start date.
 std::vector<Date> get_event_dates(const Event& event);
 
 // One source's loaded list, in the user's order of sources.

@@ -1,6 +1,7 @@
 #include "core/calendar/event_json.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace orvela {
 
@@ -106,6 +107,57 @@ DayMap day_map_from_json(const nlohmann::ordered_json& value, StartEndForm form)
 
 std::string dump_ascii_json(const nlohmann::ordered_json& value) {
     return value.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void write_day_map_json(std::ostream& out, const DayMap& map) {
+    if (map.empty()) {
+        out << "{}";
+        return;
+    }
+    // A multi-day record is the same record in each of its days: its text is made once.
+    std::unordered_map<const Event*, std::string> shared_texts;
+    std::string text;
+    const auto record_text = [&](const Event& event) -> const std::string& {
+        const Date* start = event.date("start_date");
+        const Date* end = event.date("end_date");
+        const bool several_days =
+            event.flag("all_day").value_or(false) && start && end && *start != *end;
+        if (several_days) {
+            if (auto found = shared_texts.find(&event); found != shared_texts.end())
+                return found->second;
+        }
+        // Nested two levels deep: every line of the record moves four spaces right.
+        const std::string dumped = dump_ascii_json(event_to_json(event));
+        text.clear();
+        text.reserve(dumped.size() + 64);
+        text += "    ";
+        for (const char c : dumped) {
+            text += c;
+            if (c == '\n')
+                text += "    ";
+        }
+        if (several_days)
+            return shared_texts.emplace(&event, text).first->second;
+        return text;
+    };
+    out << "{\n";
+    bool first_day = true;
+    for (const auto& [day, events] : map) {
+        out << (first_day ? "" : ",\n") << "  " << dump_ascii_json(nlohmann::ordered_json(day))
+            << ": ";
+        first_day = false;
+        if (events.empty()) {
+            out << "[]";
+            continue;
+        }
+        out << "[\n";
+        for (size_t i = 0; i < events.size(); ++i) {
+            out << (i == 0 ? "" : ",\n");
+            out << record_text(*events[i]);
+        }
+        out << "\n  ]";
+    }
+    out << "\n}";
 }
 
 }  // namespace orvela

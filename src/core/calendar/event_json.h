@@ -3,6 +3,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "core/calendar/day_map.h"
@@ -29,5 +30,9 @@ DayMap day_map_from_json(const nlohmann::ordered_json& value, StartEndForm form)
 
 // Text with non-ASCII characters as lower-case \u escapes, two-space indentation.
 std::string dump_ascii_json(const nlohmann::ordered_json& value);
+
+// Writes dump_ascii_json(day_map_to_json(map)) day by day, without the whole document in
+// memory: a record listed under a year of days is written out for each of them.
+void write_day_map_json(std::ostream& out, const DayMap& map);
 
 }  // namespace orvela

@@ -49,11 +49,27 @@ std::string describe(const icaltimetype& time) {
 
 FeedContext::FeedContext(Zone chosen, Zone floating, int year, std::string source,
                          const ZoneResolver& resolver)
+    : FeedContext(chosen, std::move(floating), chosen, year, std::move(source), resolver) {}
+
+FeedContext::FeedContext(Zone chosen, Zone floating, Zone own, int year, std::string source,
+                         const ZoneResolver& resolver)
     : _chosen(std::move(chosen)),
       _floating(std::move(floating)),
+      _own(std::move(own)),
       _year(year),
       _source(std::move(source)),
       _resolver(resolver) {}
+
+bool FeedContext::take_occurrence(const Text& title) const {
+    if (_occurrences > MAX_OCCURRENCES_PER_SOURCE)
+        return false;
+    if (++_occurrences <= MAX_OCCURRENCES_PER_SOURCE)
+        return true;
+    diagnostic("Warning: Stopped expanding the recurring events of this calendar after " +
+               std::to_string(MAX_OCCURRENCES_PER_SOURCE) + " occurrences, at \"" + title.str() +
+               "\"");
+    return false;
+}
 
 Zone FeedContext::zone_of_tzid(const std::string& tzid) const {
     if (auto zone = _resolver.resolve(tzid))
@@ -238,7 +254,7 @@ std::optional<FeedRecord> parse_single_event(icalcomponent* component, const Fee
                 end = add_days(start.date, days - 1);
             }
             return FeedRecord{make_all_day_record(*texts, context.source(), start.date, end),
-                              texts->uid, start.date};
+                              texts->uid, start.date, std::nullopt};
         }
 
         const long long start_utc = start.utc();
@@ -257,7 +273,7 @@ std::optional<FeedRecord> parse_single_event(icalcomponent* component, const Fee
         }
         return FeedRecord{make_timed_record(*texts, context.source(), start_time,
                                             context.chosen().date_time_at(end_utc)),
-                          texts->uid, date_of_local_seconds(start.local)};
+                          texts->uid, date_of_local_seconds(start.local), start_utc};
     } catch (const std::exception& error) {
         diagnostic(std::string("Error parsing event: ") + error.what());
         return std::nullopt;

@@ -12,28 +12,42 @@
 
 namespace orvela {
 
-// What the reading of one feed shares: the chosen zone, the zone of floating times, the year,
-// the source text and the feed's TZIDs.
+// Recurring events of one feed together stop after this many occurrences: no real feed comes
+// near it, and a few lines of FREQ=SECONDLY rules would otherwise make millions of records.
+inline constexpr int MAX_OCCURRENCES_PER_SOURCE = 200000;
+
+// What the reading of one feed shares: the chosen zone, the zone of floating times, the feed's
+// own zone, the year, the source text, the feed's TZIDs and its budget of occurrences.
 class FeedContext {
   public:
     FeedContext(Zone chosen, Zone floating, int year, std::string source,
                 const ZoneResolver& resolver);
+    FeedContext(Zone chosen, Zone floating, Zone own, int year, std::string source,
+                const ZoneResolver& resolver);
 
     const Zone& chosen() const { return _chosen; }
     const Zone& floating() const { return _floating; }
+    // The zone the feed's publisher counts its days in (where an all-day series' UTC UNTIL
+    // is midnight); the chosen zone when the feed does not tell.
+    const Zone& own() const { return _own; }
     int year() const { return _year; }
     // The source text, shared by every record of the feed.
     const Text& source() const { return _source; }
     // The zone of a TZID; an unknown one is read as floating, reported once per feed.
     Zone zone_of_tzid(const std::string& tzid) const;
+    // Takes one occurrence from the feed's budget; false once MAX_OCCURRENCES_PER_SOURCE are
+    // taken. The first refusal writes one line naming the series where it cut.
+    bool take_occurrence(const Text& title) const;
 
   private:
     Zone _chosen;
     Zone _floating;
+    Zone _own;
     int _year;
     Text _source;
     const ZoneResolver& _resolver;
     mutable std::set<std::string, std::less<>> _reported_tzids;
+    mutable int _occurrences = 0;
 };
 
 // A DATE or DATE-TIME value as written, with the zone its wall clock belongs to.
@@ -81,12 +95,15 @@ class SeriesRecordMaker {
     std::shared_ptr<std::vector<Event>> _records;
 };
 
-// A record of one feed with what matching a RECURRENCE-ID needs: the UID and the start date
-// in the event's own zone.
+// A record of one feed with what matching a RECURRENCE-ID needs: the UID, the start date in
+// the event's own zone and, for a timed record, its start instant.
 struct FeedRecord {
     EventPtr event;
     Text uid;
     Date own_date;
+    std::optional<long long> start_utc;
+    // Set once a RECURRENCE-ID took the record's place: no later one matches it.
+    bool replaced = false;
 };
 
 // The record of a VEVENT read as a single event, or nullopt when it has no DTSTART, no

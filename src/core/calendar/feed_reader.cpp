@@ -1,6 +1,7 @@
 #include "core/calendar/feed_reader.h"
 
 #include <map>
+#include <set>
 
 #include "core/calendar/event_parser.h"
 #include "core/calendar/ical.h"
@@ -47,6 +48,33 @@ void visit_components(icalcomponent* component, const std::function<void(icalcom
     }
 }
 
+// Whether a zone keeps UTC's wall clock through the whole year (Exchange defines "UTC" and
+// "Greenwich Standard Time" beside the organizer's zone).
+bool is_utc_all_year(const Zone& zone, int year) {
+    for (int month = 1; month <= 12; ++month) {
+        const long long instant = local_seconds_of(Date{year, month, 1}, 0, 0, 0);
+        if (zone.offset_at(instant) != 0 || zone.offset_at(instant + 15 * 86400) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The zone of the feed's one VTIMEZONE that is not UTC all year; nullopt when there is no
+// such definition or more than one.
+std::optional<Zone> only_local_zone(const std::set<std::string>& tzids,
+                                    const ZoneResolver& resolver, int year) {
+    std::optional<Zone> found;
+    for (const std::string& tzid : tzids) {
+        auto zone = resolver.resolve(tzid);
+        if (!zone || is_utc_all_year(*zone, year))
+            continue;
+        if (found)
+            return std::nullopt;
+        found = std::move(zone);
+    }
+    return found;
+}
+
 }  // namespace
 
 bool looks_like_calendar(std::string_view data) {
@@ -84,22 +112,29 @@ EventList read_calendar_data(std::string_view data, std::string_view zone_name, 
     // First the outline: the calendars' own properties and their time-zone definitions.
     ZoneResolver resolver;
     std::optional<std::string> calendar_zone;
+    std::set<std::string> defined_tzids;
     for (const auto& calendar : read_calendar_outline(data)) {
         if (!calendar_zone)
             calendar_zone = x_property_text(calendar.get(), "X-WR-TIMEZONE");
         visit_components(calendar.get(), [&](icalcomponent* component) {
             if (icalcomponent_isa(component) == ICAL_VTIMEZONE_COMPONENT) {
                 resolver.add_vtimezone(component);
+                if (auto tzid = property_text(component, ICAL_TZID_PROPERTY))
+                    defined_tzids.insert(std::move(*tzid));
             }
         });
     }
     const Zone chosen = chosen_zone(zone_name);
     Zone floating = chosen;
+    std::optional<Zone> own;
     if (calendar_zone) {
-        if (auto zone = resolver.resolve(*calendar_zone))
-            floating = *zone;
+        own = resolver.resolve(*calendar_zone);
+        if (own)
+            floating = *own;
     }
-    const FeedContext context(chosen, floating, year, source, resolver);
+    if (!own)
+        own = only_local_zone(defined_tzids, resolver, year);
+    const FeedContext context(chosen, floating, own.value_or(chosen), year, source, resolver);
 
     // Then the events one by one; replacements wait for the whole feed.
     std::vector<FeedRecord> records;

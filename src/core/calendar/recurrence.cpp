@@ -70,7 +70,7 @@ struct UntilLimit {
     long long utc = 0;
 };
 
-UntilLimit until_limit(const icaltimetype& until, const TimeValue& start) {
+UntilLimit until_limit(const icaltimetype& until, const TimeValue& start, const Zone& feed_zone) {
     UntilLimit limit;
     if (icaltime_is_null_time(until))
         return limit;
@@ -79,7 +79,16 @@ UntilLimit until_limit(const icaltimetype& until, const TimeValue& start) {
     }
     limit.active = true;
     const Date date{until.year, until.month, until.day};
-    if (start.is_date) {
+    if (start.is_date && !until.is_date && icaltime_is_utc(until)) {
+        // An all-day series with an instant as UNTIL (Exchange writes the midnight that ends
+        // the last day in the organizer's zone): a date counts while its midnight in the
+        // feed's own zone is not after UNTIL, so every viewer sees the same last date.
+        limit.by_date = true;
+        const long long until_utc = local_seconds_of(date, until.hour, until.minute, until.second);
+        limit.date = date_of_local_seconds(feed_zone.to_local(until_utc));
+        if (feed_zone.to_utc(local_seconds_of(limit.date, 0, 0, 0)) > until_utc)
+            limit.date = add_days(limit.date, -1);
+    } else if (start.is_date) {
         limit.by_date = true;
         limit.date = date;
     } else if (until.is_date) {
@@ -186,10 +195,10 @@ class Expansion {
         std::sort(_excluded.begin(), _excluded.end());
     }
 
-    // Counts one produced occurrence; false once the cap is reached.
+    // Counts one produced occurrence; false once the master's or the feed's cap is reached.
     bool count_occurrence() {
         if (++_produced <= MAX_OCCURRENCES_PER_MASTER)
-            return true;
+            return _context.take_occurrence(_texts.title);
         if (!_capped) {
             diagnostic("Warning: Stopped expanding \"" + _texts.title.str() + "\" after " +
                        std::to_string(MAX_OCCURRENCES_PER_MASTER) + " occurrences");
@@ -211,7 +220,7 @@ class Expansion {
     void expand_rule(icalrecurrencetype rule) {
         if (rule.freq == ICAL_NO_RECURRENCE)
             throw ExpansionError("the rule has no frequency");
-        const UntilLimit limit = until_limit(rule.until, _start);
+        const UntilLimit limit = until_limit(rule.until, _start, _context.own());
         // UNTIL is applied here, in the master's zone.
         rule.until = icaltime_null_time();
         if (!_start.is_date) {
@@ -294,7 +303,7 @@ class Expansion {
                 if (date.year != year || is_excluded(date))
                     continue;
                 const Date end = length != 0 ? add_days(date, length - 1) : date;
-                made.push_back({series.all_day(date, end), _texts.uid, date});
+                made.push_back({series.all_day(date, end), _texts.uid, date, std::nullopt});
             }
             return;
         }
@@ -310,7 +319,7 @@ class Expansion {
             if (start.date.year != year)
                 continue;
             const DateTime end = chosen.date_time_at(utc + span);
-            made.push_back({series.timed(start, end), _texts.uid, own_date});
+            made.push_back({series.timed(start, end), _texts.uid, own_date, utc});
         }
     }
 
@@ -327,6 +336,53 @@ class Expansion {
     int _produced = 0;
     bool _capped = false;
 };
+
+// The records, among `positions`, that a RECURRENCE-ID naming a date replaces: every one of
+// that date not replaced yet.
+std::vector<size_t> occurrences_on(const std::vector<FeedRecord>& records,
+                                   const std::vector<size_t>& positions, const Date& date) {
+    std::vector<size_t> matched;
+    for (const size_t position : positions) {
+        const FeedRecord& record = records[position];
+        if (!record.replaced && record.own_date == date)
+            matched.push_back(position);
+    }
+    return matched;
+}
+
+// The records, among `positions`, that a RECURRENCE-ID naming an instant replaces: those that
+// start at it. When none does (some producers write a time that no occurrence has), the one of
+// `date` that starts nearest to it. A record already replaced still holds its instant, so a
+// second replacement of it finds it and takes nothing.
+std::vector<size_t> occurrences_at(const std::vector<FeedRecord>& records,
+                                   const std::vector<size_t>& positions, long long instant,
+                                   const Date& date) {
+    std::vector<size_t> matched;
+    bool taken = false;
+    for (const size_t position : positions) {
+        const FeedRecord& record = records[position];
+        if (record.start_utc != instant)
+            continue;
+        taken = true;
+        if (!record.replaced)
+            matched.push_back(position);
+    }
+    if (taken)
+        return matched;
+    std::optional<size_t> nearest;
+    long long nearest_distance = 0;
+    for (const size_t position : occurrences_on(records, positions, date)) {
+        const FeedRecord& record = records[position];
+        const long long distance = record.start_utc ? std::llabs(*record.start_utc - instant) : 0;
+        if (!nearest || distance < nearest_distance) {
+            nearest = position;
+            nearest_distance = distance;
+        }
+    }
+    if (nearest)
+        matched.push_back(*nearest);
+    return matched;
+}
 
 }  // namespace
 
@@ -398,8 +454,9 @@ std::vector<FeedRecord> apply_recurrence_exceptions(
             if (!recurrence_id)
                 throw std::runtime_error("RECURRENCE-ID is missing");
             const TimeValue value = read_time_value(recurrence_id, context);
+            const auto master = masters.find(uid);
             Date replaced = value.date;
-            if (auto master = masters.find(uid); master != masters.end()) {
+            if (master != masters.end()) {
                 replaced = date_for_master(value, master->second);
             } else if (!value.is_date) {
                 replaced = date_of_local_seconds(value.local);
@@ -408,10 +465,14 @@ std::vector<FeedRecord> apply_recurrence_exceptions(
             const auto positions = positions_by_uid.find(uid);
             if (positions == positions_by_uid.end())
                 continue;
-            for (const size_t position : positions->second) {
+            const bool by_instant =
+                !value.is_date && (master == masters.end() || !master->second.all_day);
+            const std::vector<size_t> matched =
+                by_instant ? occurrences_at(records, positions->second, value.utc(), replaced)
+                           : occurrences_on(records, positions->second, replaced);
+            for (const size_t position : matched) {
                 FeedRecord& record = records[position];
-                if (!record.event || record.own_date != replaced)
-                    continue;
+                record.replaced = true;
                 record.event = nullptr;
                 if (cancelled)
                     continue;

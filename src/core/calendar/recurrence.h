@@ -34,10 +34,12 @@ std::vector<FeedRecord> parse_recurring_event(icalcomponent* master, const FeedC
 void append_recurring_event(icalcomponent* master, const FeedContext& context,
                             std::vector<FeedRecord>& records);
 
-// Applies the RECURRENCE-ID components, in order: each takes out the occurrences of its UID on
-// its date (counted in the master's zone) and puts its own record in their place, or nothing
-// when it is cancelled. A replacement that fails writes "Error applying recurrence exception:
-// ..." and is skipped.
+// Applies the RECURRENCE-ID components, in order: each takes out the occurrence of its UID it
+// names and puts its own record in its place, or nothing when it is cancelled. A date-time
+// names the occurrence that starts at that instant, else the nearest one of its date in the
+// master's zone; a date (and any value for an all-day master) names the occurrences of that
+// date. An occurrence already replaced is not taken again. A replacement that fails writes
+// "Error applying recurrence exception: ..." and is skipped.
 std::vector<FeedRecord> apply_recurrence_exceptions(
     std::vector<FeedRecord> records, const std::vector<icalcomponent*>& replacements,
     const std::map<std::string, MasterInfo, std::less<>>& masters, const FeedContext& context);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 
+#include "core/calendar/day_map.h"
 #include "core/calendar/feed_reader.h"
 #include "core/calendar/ical.h"
 #include "core/calendar/recurrence.h"
@@ -207,6 +208,39 @@ TEST(MalformedInput, SecondlyCapKeepsOccurrencesOfTheYear) {
                            "UTC", 2025, "s");
     EXPECT_TRUE(diagnostics.contains("after 100000 occurrences"));
     EXPECT_EQ(events.size(), static_cast<size_t>(MAX_OCCURRENCES_PER_MASTER));
+}
+
+// Ten FREQ=SECONDLY rules in 1.2 KB: the feed's occurrences stop at its cap, with one line,
+// and its single events stay.
+TEST(MalformedInput, FloodOfSecondlyRulesStopsAtTheFeedCap) {
+    testing::TempHome home;
+    DiagnosticCapture diagnostics;
+    const EventList events =
+        read_calendar_data(testing::fixture("hostile_secondly.ics"), "UTC", 2025, "s");
+    EXPECT_EQ(events.size(), static_cast<size_t>(MAX_OCCURRENCES_PER_SOURCE) + 1);
+    EXPECT_EQ(summarize(*events.back()), "2025-06-02 08:00..09:00 Dentist");
+    size_t cap_lines = 0;
+    for (const std::string& line : diagnostics.lines()) {
+        cap_lines += line.find(
+                         "Stopped expanding the recurring events of this calendar after "
+                         "200000 occurrences") != std::string::npos;
+    }
+    EXPECT_EQ(cap_lines, 1u);
+}
+
+// Events that end in 9999 keep their end in the record, and are listed only under the days a
+// planner of their year shows.
+TEST(MalformedInput, EventsEndingInFarYearsListOnlyDaysThePlannerShows) {
+    testing::TempHome home;
+    const EventList events =
+        read_calendar_data(testing::fixture("hostile_far_end.ics"), "UTC", 2025, "s");
+    ASSERT_EQ(events.size(), 11u);
+    EXPECT_EQ(summarize(*events.front()), "2025-03-01..9999-12-30 Forever 0");
+    const DayMap map = build_day_map({{"s", events}});
+    EXPECT_EQ(map.begin()->first, "2025-01-01");
+    EXPECT_EQ(map.rbegin()->first, "2026-01-07");
+    EXPECT_EQ(map.size(), 372u);
+    EXPECT_EQ(map.at("2026-01-07").size(), 6u);
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ const std::string WEEKLY_MONDAY_0900 =
     "DTSTART;TZID=America/New_York:20250331T090000\nDTEND;TZID=America/New_York:20250331T100000\n"
     "RRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=3";
 
+// Two occurrences a day, 09:00 and 17:00 in Berlin, on 10 and 11 March.
+const std::string TWICE_DAILY_BERLIN =
+    "DTSTART;TZID=Europe/Berlin:20250310T090000\nDTEND;TZID=Europe/Berlin:20250310T100000\n"
+    "RRULE:FREQ=DAILY;BYHOUR=9,17;COUNT=4";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, Recurrences,
     ::testing::Values(
@@ -220,6 +225,70 @@ INSTANTIATE_TEST_SUITE_P(
                 replacement("RECURRENCE-ID;TZID=W. Europe Standard Time:20250311T000000\n"
                             "DTSTART;VALUE=DATE:20250315"),
             {"2025-03-10 Series", "2025-03-15 Moved", "2025-03-12 Series"}},
+        RecurrenceCase{"moved_morning_occurrence_leaves_the_evening_one_of_that_day",
+                       master(TWICE_DAILY_BERLIN) +
+                           replacement("RECURRENCE-ID;TZID=Europe/Berlin:20250310T090000\n"
+                                       "DTSTART;TZID=Europe/Berlin:20250310T110000"),
+                       {"2025-03-10 11:00..12:00 Moved", "2025-03-10 17:00..18:00 Series",
+                        "2025-03-11 09:00..10:00 Series", "2025-03-11 17:00..18:00 Series"},
+                       "Europe/Berlin"},
+        RecurrenceCase{"cancelled_evening_occurrence_leaves_the_morning_one_of_that_day",
+                       master(TWICE_DAILY_BERLIN) +
+                           replacement("RECURRENCE-ID:20250310T160000Z\nSTATUS:CANCELLED\n"
+                                       "DTSTART;TZID=Europe/Berlin:20250310T170000"),
+                       {"2025-03-10 09:00..10:00 Series", "2025-03-11 09:00..10:00 Series",
+                        "2025-03-11 17:00..18:00 Series"},
+                       "Europe/Berlin"},
+        RecurrenceCase{"moved_and_cancelled_occurrences_of_one_day_leave_each_other_alone",
+                       master(TWICE_DAILY_BERLIN) +
+                           replacement("RECURRENCE-ID;TZID=Europe/Berlin:20250311T090000\n"
+                                       "DTSTART;TZID=Europe/Berlin:20250311T110000") +
+                           replacement("RECURRENCE-ID;TZID=Europe/Berlin:20250311T170000\n"
+                                       "STATUS:CANCELLED\n"
+                                       "DTSTART;TZID=Europe/Berlin:20250311T170000"),
+                       {"2025-03-10 09:00..10:00 Series", "2025-03-10 17:00..18:00 Series",
+                        "2025-03-11 11:00..12:00 Moved"},
+                       "Europe/Berlin"},
+        // A RECURRENCE-ID at a time no occurrence has names the nearest occurrence of its date
+        // in the master's zone that is not replaced yet.
+        RecurrenceCase{"recurrence_id_off_the_occurrence_time_falls_back_to_its_date",
+                       master("DTSTART;TZID=America/New_York:20250310T090000\n"
+                              "RRULE:FREQ=DAILY;COUNT=2") +
+                           replacement("RECURRENCE-ID;TZID=America/New_York:20250311T093000\n"
+                                       "DTSTART;TZID=America/New_York:20250311T120000"),
+                       {"2025-03-10 09:00..10:00 Series", "2025-03-11 12:00..13:00 Moved"}},
+        RecurrenceCase{"fallback_to_the_date_never_takes_a_replacement_again",
+                       master(TWICE_DAILY_BERLIN) +
+                           replacement("RECURRENCE-ID;TZID=Europe/Berlin:20250310T090000\n"
+                                       "DTSTART;TZID=Europe/Berlin:20250310T110000") +
+                           replacement("RECURRENCE-ID;TZID=Europe/Berlin:20250310T100000\n"
+                                       "DTSTART;TZID=Europe/Berlin:20250310T190000",
+                                       "Later"),
+                       {"2025-03-10 11:00..12:00 Moved", "2025-03-10 19:00..20:00 Later",
+                        "2025-03-11 09:00..10:00 Series", "2025-03-11 17:00..18:00 Series"},
+                       "Europe/Berlin"},
+        RecurrenceCase{"second_replacement_of_one_occurrence_adds_nothing",
+                       master(TWICE_DAILY_BERLIN) +
+                           replacement("RECURRENCE-ID;TZID=Europe/Berlin:20250310T090000\n"
+                                       "DTSTART;TZID=Europe/Berlin:20250310T110000") +
+                           replacement("RECURRENCE-ID;TZID=Europe/Berlin:20250310T090000\n"
+                                       "DTSTART;TZID=Europe/Berlin:20250310T120000",
+                                       "Again"),
+                       {"2025-03-10 11:00..12:00 Moved", "2025-03-10 17:00..18:00 Series",
+                        "2025-03-11 09:00..10:00 Series", "2025-03-11 17:00..18:00 Series"},
+                       "Europe/Berlin"},
+        // An all-day series whose UNTIL is an instant ends on the date whose midnight in the
+        // feed's own zone is not after it; without a zone in the feed, the chosen zone's.
+        RecurrenceCase{"all_day_utc_until_without_feed_zone_counts_in_the_chosen_zone",
+                       master("DTSTART;VALUE=DATE:20250310\n"
+                              "RRULE:FREQ=DAILY;UNTIL=20250311T150000Z"),
+                       {"2025-03-10 Series", "2025-03-11 Series", "2025-03-12 Series"},
+                       "Asia/Tokyo"},
+        RecurrenceCase{"all_day_utc_until_before_midnight_in_the_chosen_zone",
+                       master("DTSTART;VALUE=DATE:20250310\n"
+                              "RRULE:FREQ=DAILY;UNTIL=20250311T150000Z"),
+                       {"2025-03-10 Series", "2025-03-11 Series"},
+                       "America/New_York"},
         // RFC 5545 examples.
         RecurrenceCase{"rfc_monthly_first_friday_ten_times",
                        master("DTSTART;TZID=America/New_York:19970905T090000\n"
@@ -261,6 +330,34 @@ INSTANTIATE_TEST_SUITE_P(
             "America/New_York",
             2028}),
     [](const auto& row) { return row.param.name; });
+
+// All-day series whose UTC UNTIL is the midnight that ends their last day in the publisher's
+// zone end on that day for every viewer.
+TEST(Recurrences, AllDaySeriesWithUtcUntilEndOnTheSameDateEverywhere) {
+    testing::TempHome home;
+    struct Case {
+        std::string file;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"exchange_all_day_until.ics",
+         {"2026-07-28 Hausmeister", "2026-08-04 Hausmeister", "2026-08-11 Hausmeister",
+          "2026-08-18 Hausmeister"}},
+        {"bin_collections_all_day_until.ics",
+         {"2026-07-07 Garden waste", "2026-07-21 Garden waste", "2026-08-04 Garden waste",
+          "2026-08-18 Garden waste"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string zone :
+             {"Europe/Berlin", "Asia/Tokyo", "Europe/London", "America/Los_Angeles"}) {
+            SCOPED_TRACE(c.file + " in " + zone);
+            DiagnosticCapture diagnostics;
+            EXPECT_EQ(summarize(read_calendar_data(testing::fixture(c.file), zone, 2026, "s")),
+                      c.expected);
+            EXPECT_TRUE(diagnostics.lines().empty()) << diagnostics.lines().front();
+        }
+    }
+}
 
 TEST(Recurrences, WeeklyMondaySeriesFromPreviousYearFillsTheYear) {
     testing::TempHome home;

@@ -52,6 +52,22 @@ TEST(EventDates, WhichDaysListAnEvent) {
         {"crosses_new_year",
          all_day("a", {2025, 12, 31}, {2026, 1, 1}),
          {{2025, 12, 31}, {2026, 1, 1}}},
+        // An end far away lists the event up to the last week page of its year, no further.
+        {"ends_in_9999",
+         all_day("a", {2025, 12, 29}, {9999, 12, 30}),
+         {{2025, 12, 29},
+          {2025, 12, 30},
+          {2025, 12, 31},
+          {2026, 1, 1},
+          {2026, 1, 2},
+          {2026, 1, 3},
+          {2026, 1, 4},
+          {2026, 1, 5},
+          {2026, 1, 6},
+          {2026, 1, 7}}},
+        {"starts_in_9999",
+         all_day("a", {9999, 12, 30}, {9999, 12, 31}),
+         {{9999, 12, 30}, {9999, 12, 31}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

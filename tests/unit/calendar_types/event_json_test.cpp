@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace orvela {
 namespace {
 
@@ -67,6 +69,30 @@ TEST(EventJson, DayMapRoundTrip) {
         "start": "2025-03-10", "end": "2025-03-10"}]})";
     const DayMap map = day_map_from_json(nlohmann::ordered_json::parse(text), StartEndForm::typed);
     EXPECT_EQ(day_map_to_json(map), nlohmann::ordered_json::parse(text));
+}
+
+// The streamed form is exactly the text of the whole document, shared multi-day records and
+// text that is not valid UTF-8 included.
+TEST(EventJson, StreamedDayMapEqualsTheWholeDocument) {
+    const auto record = [](const std::string& title, Date start, Date end) {
+        auto event = std::make_shared<Event>();
+        event->set("title", title);
+        event->set("all_day", true);
+        event->set("start_date", start);
+        event->set("end_date", end);
+        return event;
+    };
+    const EventPtr trip = record("Trip \xC3\xA9t\xC3\xA9", {2025, 3, 10}, {2025, 3, 11});
+    const EventPtr bad = record("Bad \xFF byte\n\"quoted\"", {2025, 3, 11}, {2025, 3, 11});
+    const std::vector<DayMap> maps = {
+        {},
+        {{"2025-03-10", {trip}}, {"2025-03-11", {trip, bad}}},
+    };
+    for (const DayMap& map : maps) {
+        std::ostringstream streamed;
+        write_day_map_json(streamed, map);
+        EXPECT_EQ(streamed.str(), dump_ascii_json(day_map_to_json(map)));
+    }
 }
 
 }  // namespace
