@@ -125,6 +125,31 @@ class Layouter {
 
     void _place_piece(size_t first, size_t end, bool right_to_left, const Source& source) {
         const std::u32string& text = _layout.characters;
+        if (source.kind == Source::FACE && source.face == _fonts.face.get() &&
+            std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first),
+                        text.begin() + static_cast<std::ptrdiff_t>(end), is_simple_code_point)) {
+            // Text the main font draws as it is, glyph by glyph from its character map, as
+            // when the whole text is such text: Latin looks the same in every title.
+            _use_face(source.face);
+            for (size_t k = 0; k < end - first; ++k) {
+                const size_t i = right_to_left ? end - 1 - k : first + k;
+                const char32_t c =
+                    right_to_left
+                        ? static_cast<char32_t>(u_charMirror(static_cast<UChar32>(text[i])))
+                        : text[i];
+                const FontFace::Glyph glyph =
+                    source.face->has_glyph(c) ? source.face->glyph(c) : source.face->glyph(text[i]);
+                PlacedGlyph placed;
+                placed.face = source.face;
+                placed.index = glyph.index;
+                placed.advance = glyph.advance;
+                placed.right_to_left = right_to_left;
+                placed.text_begin = static_cast<std::uint32_t>(i);
+                placed.text_end = static_cast<std::uint32_t>(i + 1);
+                _layout.glyphs.push_back(placed);
+            }
+            return;
+        }
         if (source.kind == Source::FACE) {
             _use_face(source.face);
             _shaped.clear();
