@@ -97,6 +97,7 @@ const FontFace* FallbackFonts::_face(const Entry& entry) const {
     std::call_once(entry.loaded, [&entry] {
         try {
             entry.face = FontFace::load(entry.candidate.path);
+            entry.loaded_face.store(entry.face.get(), std::memory_order_release);
         } catch (const std::exception&) {
             entry.face = nullptr;  // skipped, like a missing file
         }
@@ -116,8 +117,9 @@ const FontFace* FallbackFonts::face_for(char32_t code_point) const {
 }
 
 std::shared_ptr<const FontFace> FallbackFonts::shared(const FontFace* face) const {
+    // Only faces already loaded can be asked for: nothing is loaded here.
     for (const auto& entry : _entries) {
-        if (face && _face(*entry) == face)
+        if (face && entry->loaded_face.load(std::memory_order_acquire) == face)
             return entry->face;
     }
     return nullptr;

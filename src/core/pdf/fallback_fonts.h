@@ -3,6 +3,7 @@
 // loaded the first time a character may need it; a missing or damaged file is skipped.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,7 @@ class FallbackFonts {
         Candidate candidate;
         mutable std::once_flag loaded;
         mutable std::shared_ptr<const FontFace> face;
+        mutable std::atomic<const FontFace*> loaded_face{nullptr};  // set once `face` is
     };
     const FontFace* _face(const Entry& entry) const;
     std::vector<std::unique_ptr<Entry>> _entries;

@@ -672,7 +672,16 @@ struct PdfCanvas::Impl {
             out.push_back(' ');
         };
         int current = -1;
+        unsigned span_left = 0;  // glyphs still to draw in the open /ActualText span
         for (const PlacedGlyph& glyph : layout.glyphs) {
+            if (glyph.actual_glyphs > 0 && span_left == 0) {
+                close_array();
+                out.append("/Span <</ActualText <FEFF");
+                for (std::uint32_t i = glyph.actual_begin; i < glyph.actual_end; ++i)
+                    append_utf16_hex(out, layout.characters[i]);
+                out.append(">>> BDC ");
+                span_left = glyph.actual_glyphs;
+            }
             int index = primary;
             if (glyph.face && glyph.face != fonts[static_cast<size_t>(primary)].face.get()) {
                 for (const auto& face : layout.faces) {
@@ -726,8 +735,14 @@ struct PdfCanvas::Impl {
                 close_array();
                 out.append("0 Ts ");
             }
+            if (span_left > 0 && --span_left == 0) {
+                close_array();
+                out.append("EMC ");
+            }
         }
         close_array();
+        if (span_left > 0)
+            out.append("EMC ");
         out.append("ET\n");
     }
 

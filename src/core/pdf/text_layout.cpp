@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 #include "core/pdf/fallback_fonts.h"
@@ -160,30 +162,74 @@ class Layouter {
                 starts.push_back(g.cluster);
             std::sort(starts.begin(), starts.end());
             starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+            const auto slot_of = [&starts](std::uint32_t cluster) {
+                return static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), cluster) -
+                                           starts.begin());
+            };
+            std::vector<unsigned> glyph_counts(starts.size(), 0);
+            for (const FontFace::ShapedGlyph& g : _shaped)
+                ++glyph_counts[slot_of(g.cluster)];
+            // Per cluster: its first glyph placed, and whether any of its glyphs took text.
+            std::vector<size_t> first_placed(starts.size(), SIZE_MAX);
             std::vector<bool> given(starts.size(), false);
+            std::vector<bool> character_taken(end - first, false);
             for (const FontFace::ShapedGlyph& g : _shaped) {
-                const auto at = std::lower_bound(starts.begin(), starts.end(), g.cluster);
-                const auto slot = static_cast<size_t>(at - starts.begin());
+                const size_t slot = slot_of(g.cluster);
                 const std::uint32_t cluster_end =
                     slot + 1 < starts.size() ? starts[slot + 1] : static_cast<std::uint32_t>(end);
+                const bool first_of_cluster = first_placed[slot] == SIZE_MAX;
+                if (first_of_cluster)
+                    first_placed[slot] = _layout.glyphs.size();
                 if (g.index == 0) {
                     _place_placeholder(g.cluster, cluster_end, !given[slot], right_to_left);
                     given[slot] = true;
+                } else {
+                    PlacedGlyph placed;
+                    placed.face = source.face;
+                    placed.index = g.index;
+                    placed.advance = g.advance;
+                    placed.x_offset = g.x_offset;
+                    placed.y_offset = g.y_offset;
+                    placed.right_to_left = right_to_left;
+                    if (glyph_counts[slot] == 1) {
+                        // One glyph for the cluster (a ligature too): it stands for all of it.
+                        placed.text_begin = g.cluster;
+                        placed.text_end = cluster_end;
+                        given[slot] = true;
+                    } else {
+                        // Several glyphs, perhaps reordered (a vowel sign drawn before its
+                        // consonant): each glyph that is a character's own stands for it.
+                        for (std::uint32_t i = g.cluster; i < cluster_end; ++i) {
+                            if (!character_taken[i - first] &&
+                                source.face->glyph(text[i]).index == g.index) {
+                                character_taken[i - first] = true;
+                                placed.text_begin = i;
+                                placed.text_end = i + 1;
+                                given[slot] = true;
+                                break;
+                            }
+                        }
+                    }
+                    _layout.glyphs.push_back(placed);
+                }
+                PlacedGlyph& opening = _layout.glyphs[first_placed[slot]];
+                if (first_of_cluster && glyph_counts[slot] > 1 && !right_to_left) {
+                    // Left to right, extraction reads glyphs in drawing order: the cluster's
+                    // characters in their own order are given for the whole span as well.
+                    opening.actual_glyphs = static_cast<std::uint16_t>(
+                        std::min<unsigned>(glyph_counts[slot], UINT16_MAX));
+                    opening.actual_begin = g.cluster;
+                    opening.actual_end = cluster_end;
+                }
+            }
+            // A cluster none of whose glyphs is a character's own: its first glyph stands for it.
+            for (size_t slot = 0; slot < starts.size(); ++slot) {
+                if (given[slot] || first_placed[slot] == SIZE_MAX)
                     continue;
-                }
-                PlacedGlyph placed;
-                placed.face = source.face;
-                placed.index = g.index;
-                placed.advance = g.advance;
-                placed.x_offset = g.x_offset;
-                placed.y_offset = g.y_offset;
-                placed.right_to_left = right_to_left;
-                if (!given[slot]) {
-                    placed.text_begin = g.cluster;
-                    placed.text_end = cluster_end;
-                    given[slot] = true;
-                }
-                _layout.glyphs.push_back(placed);
+                PlacedGlyph& opening = _layout.glyphs[first_placed[slot]];
+                opening.text_begin = starts[slot];
+                opening.text_end =
+                    slot + 1 < starts.size() ? starts[slot + 1] : static_cast<std::uint32_t>(end);
             }
             return;
         }

@@ -38,6 +38,11 @@ struct PlacedGlyph {
     char32_t placeholder = 0;
     // Drawn in a right-to-left run: text extraction reads its characters in visual order.
     bool right_to_left = false;
+    // On the first of several glyphs drawn for one cluster of left-to-right text: how many
+    // they are, and the cluster's characters, which extraction should read in their place.
+    std::uint16_t actual_glyphs = 0;
+    std::uint32_t actual_begin = 0;
+    std::uint32_t actual_end = 0;
 };
 
 struct TextLayout {

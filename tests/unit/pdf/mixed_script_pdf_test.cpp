@@ -54,8 +54,11 @@ const char* const HEBREW = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // shalom
 const char* const ARABIC = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";  // salam
 const char* const EMOJI = "\xF0\x9F\x8E\x89";                   // party popper
 const char* const CJK = "\xE6\x9C\x83\xE8\xAD\xB0";             // meeting
+// "namaste duniya": a conjunct, and a vowel sign drawn before its consonant, whose glyph is
+// also drawn alone.
 const char* const DEVANAGARI =
-    "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87";  // namaste
+    "\xE0\xA4\xA8\xE0\xA4\xAE\xE0\xA4\xB8\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA5\x87 "
+    "\xE0\xA4\xA6\xE0\xA5\x81\xE0\xA4\xA8\xE0\xA4\xBF\xE0\xA4\xAF\xE0\xA4\xBE";
 
 // The fallback faces these tests draw with; skipped where they are not installed.
 class MixedScriptPdfTest : public ::testing::Test {
