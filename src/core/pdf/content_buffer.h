@@ -36,6 +36,11 @@ class ContentBuffer {
 
     std::string_view view() const { return {_data.get(), static_cast<size_t>(_end - _data.get())}; }
     size_t size() const { return static_cast<size_t>(_end - _data.get()); }
+    // Drops what was written after the first `size` bytes.
+    void truncate(size_t size) {
+        if (size < this->size())
+            _end = _data.get() + size;
+    }
     // Empties the buffer and keeps its storage.
     void clear() { _end = _data.get(); }
 

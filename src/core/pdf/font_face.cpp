@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_CID_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 #include <hb-subset.h>
 #include <hb.h>
 
@@ -37,6 +38,9 @@ struct HbFontDeleter {
 struct HbSubsetInputDeleter {
     void operator()(hb_subset_input_t* input) const { hb_subset_input_destroy(input); }
 };
+struct HbBufferDeleter {
+    void operator()(hb_buffer_t* buffer) const { hb_buffer_destroy(buffer); }
+};
 struct HbSubsetPlanDeleter {
     void operator()(hb_subset_plan_t* plan) const { hb_subset_plan_destroy(plan); }
 };
@@ -47,6 +51,12 @@ using HbBlobPtr = std::unique_ptr<hb_blob_t, HbBlobDeleter>;
 using HbFacePtr = std::unique_ptr<hb_face_t, HbFaceDeleter>;
 
 constexpr hb_tag_t CFF_TAG = HB_TAG('C', 'F', 'F', ' ');
+constexpr FT_ULong GLYF_TAG = FT_MAKE_TAG('g', 'l', 'y', 'f');
+// Tables a PDF viewer never reads from an embedded TrueType font: shaping happened already.
+constexpr std::array<hb_tag_t, 9> TRUE_TYPE_DROPPED_TABLES = {
+    HB_TAG('G', 'S', 'U', 'B'), HB_TAG('G', 'P', 'O', 'S'), HB_TAG('G', 'D', 'E', 'F'),
+    HB_TAG('B', 'A', 'S', 'E'), HB_TAG('J', 'S', 'T', 'F'), HB_TAG('M', 'A', 'T', 'H'),
+    HB_TAG('D', 'S', 'I', 'G'), HB_TAG('m', 'o', 'r', 'x'), HB_TAG('k', 'e', 'r', 'x')};
 
 FtLibraryPtr new_ft_library() {
     FT_Library library = nullptr;
@@ -102,7 +112,14 @@ std::shared_ptr<const FontFace> FontFace::load(const std::filesystem::path& path
     h.face.reset(face);
     FT_Bool cid_keyed = 0;
     if (FT_Get_CID_Is_Internally_CID_Keyed(face, &cid_keyed) != 0 || !cid_keyed) {
-        throw std::runtime_error("Font " + path.string() + " has no CID-keyed CFF outlines");
+        // Not CID-keyed: TrueType outlines (a 'glyf' table) can be embedded as they are.
+        FT_ULong glyf_length = 0;
+        if (!FT_IS_SFNT(face) ||
+            FT_Load_Sfnt_Table(face, GLYF_TAG, 0, nullptr, &glyf_length) != 0 || glyf_length == 0) {
+            throw std::runtime_error("Font " + path.string() +
+                                     " has neither CID-keyed CFF nor TrueType outlines");
+        }
+        font->_true_type = true;
     }
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         throw std::runtime_error("Font " + path.string() + " has no Unicode character map");
@@ -173,8 +190,11 @@ std::shared_ptr<const FontFace> FontFace::load(const std::filesystem::path& path
 std::uint16_t FontFace::_look_up_code(std::uint16_t glyph_index) const {
     std::lock_guard lock(_handles->face_mutex);
     FT_UInt cid = 0;
-    if (glyph_index >= _advances.size() ||
-        FT_Get_CID_From_Glyph_Index(_handles->face.get(), glyph_index, &cid) != 0 || cid > 0xFFFF) {
+    if (_true_type) {
+        cid = glyph_index < _advances.size() ? glyph_index : 0;  // the glyph index is the code
+    } else if (glyph_index >= _advances.size() ||
+               FT_Get_CID_From_Glyph_Index(_handles->face.get(), glyph_index, &cid) != 0 ||
+               cid > 0xFFFF) {
         cid = 0;  // no CID: draw .notdef
     }
     std::atomic_ref(_codes[glyph_index]).store(cid + 1, std::memory_order_relaxed);
@@ -297,6 +317,66 @@ std::string FontFace::subset_cff(const std::vector<std::uint16_t>& glyphs,
         }
     }
     return cff;
+}
+
+void FontFace::shape(std::u32string_view text, size_t start, size_t length, bool right_to_left,
+                     std::vector<ShapedGlyph>& out) const {
+    std::unique_ptr<hb_buffer_t, HbBufferDeleter> buffer(hb_buffer_create());
+    hb_buffer_add_utf32(buffer.get(), reinterpret_cast<const std::uint32_t*>(text.data()),
+                        static_cast<int>(text.size()), static_cast<unsigned>(start),
+                        static_cast<int>(length));
+    hb_buffer_set_direction(buffer.get(), right_to_left ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer.get());  // script and language from the text
+    hb_shape(_handles->hb_font.get(), buffer.get(), nullptr, 0);
+
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer.get(), &count);
+    out.reserve(out.size() + count);
+    for (unsigned i = 0; i < count; ++i) {
+        const hb_codepoint_t index = infos[i].codepoint < _advances.size() ? infos[i].codepoint : 0;
+        out.push_back(ShapedGlyph{static_cast<std::uint16_t>(index), positions[i].x_advance,
+                                  positions[i].x_offset, positions[i].y_offset, infos[i].cluster});
+    }
+}
+
+FontFace::TrueTypeSubset FontFace::subset_true_type(
+    const std::vector<std::uint16_t>& glyphs) const {
+    const std::string failure = "Cannot embed font " + _path.filename().string() + ": ";
+    std::unique_ptr<hb_subset_input_t, HbSubsetInputDeleter> input(
+        hb_subset_input_create_or_fail());
+    if (!input)
+        throw std::runtime_error(failure + "out of memory");
+    hb_set_t* retained = hb_subset_input_glyph_set(input.get());
+    hb_set_add(retained, 0);
+    for (const std::uint16_t glyph : glyphs)
+        hb_set_add(retained, glyph);
+    hb_set_t* dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (const hb_tag_t tag : TRUE_TYPE_DROPPED_TABLES)
+        hb_set_add(dropped, tag);
+    std::unique_ptr<hb_subset_plan_t, HbSubsetPlanDeleter> plan(
+        hb_subset_plan_create_or_fail(_handles->hb_face.get(), input.get()));
+    if (!plan)
+        throw std::runtime_error(failure + "the subset cannot be planned");
+    HbFacePtr subset(hb_subset_plan_execute_or_fail(plan.get()));
+    if (!subset)
+        throw std::runtime_error(failure + "subsetting failed");
+    HbBlobPtr blob(hb_face_reference_blob(subset.get()));
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob.get(), &length);
+    if (length == 0)
+        throw std::runtime_error(failure + "the subset is empty");
+
+    TrueTypeSubset result;
+    result.font_file.assign(data, length);
+    const hb_map_t* old_to_new = hb_subset_plan_old_to_new_glyph_mapping(plan.get());
+    for (const std::uint16_t glyph : glyphs) {
+        const hb_codepoint_t new_index = hb_map_get(old_to_new, glyph);
+        if (new_index == HB_MAP_VALUE_INVALID || new_index > 0xFFFF)
+            throw std::runtime_error(failure + "a glyph is missing from the subset");
+        result.new_index_by_old.emplace_back(glyph, static_cast<std::uint16_t>(new_index));
+    }
+    return result;
 }
 
 }  // namespace orvela

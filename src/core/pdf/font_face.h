@@ -1,6 +1,6 @@
-// One OpenType font file (CID-keyed CFF outlines), loaded once and shared: character lookup and
-// advances for measuring, the face's metrics, and subsets of its outlines for embedding.
-// A loaded face may be used from several threads.
+// One OpenType font file (CID-keyed CFF or TrueType outlines), loaded once and shared: character
+// lookup and advances for measuring, shaping, the face's metrics, and subsets of its outlines
+// for embedding. A loaded face may be used from several threads.
 #pragma once
 
 #include <array>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orvela {
@@ -34,8 +35,19 @@ class FontFace {
         int supplement = 0;
     };
 
+    // One glyph of shaped text: advance and offsets in font units, and the code points (as
+    // indices into the shaped text) of the cluster it starts; both 0 for a later glyph of a
+    // cluster.
+    struct ShapedGlyph {
+        std::uint16_t index = 0;
+        std::int32_t advance = 0;
+        std::int32_t x_offset = 0;
+        std::int32_t y_offset = 0;
+        std::uint32_t cluster = 0;
+    };
+
     // Opens a font file. Throws std::runtime_error when the file is missing or unreadable, when
-    // FreeType rejects it, or when its outlines cannot be embedded as a CID-keyed CFF font.
+    // FreeType rejects it, or when its outlines are neither CID-keyed CFF nor TrueType.
     static std::shared_ptr<const FontFace> load(const std::filesystem::path& path);
     ~FontFace();
     FontFace(const FontFace&) = delete;
@@ -63,6 +75,16 @@ class FontFace {
         return cached != 0 ? static_cast<std::uint16_t>(cached - 1) : _look_up_code(glyph_index);
     }
 
+    bool has_glyph(char32_t code_point) const { return glyph(code_point).index != 0; }
+    // TrueType outlines are embedded as CIDFontType2 with their glyph indices as codes; CFF
+    // outlines as CIDFontType0C with their CIDs as codes.
+    bool true_type() const { return _true_type; }
+
+    // Shapes text[start, start + length) in one direction; the rest of `text` is context.
+    // Glyphs come in visual order; `cluster` is an index into `text`.
+    void shape(std::u32string_view text, size_t start, size_t length, bool right_to_left,
+               std::vector<ShapedGlyph>& out) const;
+
     const Metrics& metrics() const { return _metrics; }
     const std::filesystem::path& path() const { return _path; }
 
@@ -74,6 +96,14 @@ class FontFace {
     std::string subset_cff(const std::vector<std::uint16_t>& glyphs,
                            const std::vector<char32_t>& characters = {}) const;
 
+    // A TrueType subset of `glyphs` (and .notdef) for a FontFile2 stream, with the new glyph
+    // index of each original one. Throws std::runtime_error on failure.
+    struct TrueTypeSubset {
+        std::string font_file;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> new_index_by_old;
+    };
+    TrueTypeSubset subset_true_type(const std::vector<std::uint16_t>& glyphs) const;
+
   private:
     FontFace();
     std::uint16_t _look_up_code(std::uint16_t glyph_index) const;
@@ -83,6 +113,7 @@ class FontFace {
     std::unique_ptr<Handles> _handles;
     std::filesystem::path _path;
     Metrics _metrics;
+    bool _true_type = false;
     struct FreeDeleter {
         void operator()(std::uint32_t* values) const { std::free(values); }
     };

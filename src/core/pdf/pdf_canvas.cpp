@@ -21,6 +21,7 @@
 #include "core/pdf/flate_compressor.h"
 #include "core/pdf/font_face.h"
 #include "core/pdf/standard_font_metrics.h"
+#include "core/pdf/text_layout.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/fonts.h"
 #include "core/utils/serial_worker.h"
@@ -170,13 +171,19 @@ void end_translated(ContentBuffer& out, bool stroke, bool fill) {
 }
 
 // One glyph drawn with an embedded font: its code in the content streams, its index in the
-// font file, and the first character it was drawn for (for text extraction).
+// font file, and the first characters it was drawn for (for text extraction; several for a
+// ligature, none while it was only drawn as a later glyph of a cluster).
 struct UsedGlyph {
     std::uint16_t code;
     std::uint16_t index;
-    char32_t character;
+    std::u32string text;
     bool operator<(const UsedGlyph& other) const { return code < other.code; }
 };
+
+// glyph_used values: not drawn yet, drawn with its characters known, drawn without them.
+constexpr std::uint8_t GLYPH_UNUSED = 0;
+constexpr std::uint8_t GLYPH_WITH_TEXT = 1;
+constexpr std::uint8_t GLYPH_WITHOUT_TEXT = 2;
 
 // A font as the pages use it. Embedded fonts collect the glyphs drawn so far; their subsets
 // are made when the document is written.
@@ -230,7 +237,8 @@ std::string to_unicode_cmap(const std::vector<UsedGlyph>& glyphs) {
             cmap.push_back('<');
             append_hex4(cmap, glyphs[i].code);
             cmap.append("> <");
-            append_utf16_hex(cmap, glyphs[i].character);
+            for (const char32_t c : glyphs[i].text)
+                append_utf16_hex(cmap, c);
             cmap.append(">\n");
         }
         cmap += "endbfchar\n";
@@ -284,15 +292,33 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
     for (const UsedGlyph& glyph : font.glyphs) {
         codes.push_back(glyph.code);
         indices.push_back(glyph.index);
-        characters.push_back(glyph.character);
+        characters.push_back(glyph.text.size() == 1 ? glyph.text.front() : 0);
     }
 
     const std::string base_font =
         subset_tag(codes, metrics.postscript_name) + "+" + metrics.postscript_name;
     const double scale = 1000.0 / metrics.units_per_em;
 
-    Object font_file = flate_stream(pdf, flate, face.subset_cff(indices, characters));
-    font_file.getDict().replaceKey("/Subtype", Object::newName("/CIDFontType0C"));
+    Object font_file;
+    Object cid_to_gid;
+    if (face.true_type()) {
+        // TrueType outlines: the codes are the original glyph indices, which the subset
+        // renumbers; /CIDToGIDMap gives the new index of each code.
+        const FontFace::TrueTypeSubset subset = face.subset_true_type(indices);
+        font_file = flate_stream(pdf, flate, subset.font_file);
+        font_file.getDict().replaceKey(
+            "/Length1", Object::newInteger(static_cast<long long>(subset.font_file.size())));
+        const size_t code_count = codes.empty() ? 1 : codes.back() + 1u;
+        std::string map(code_count * 2, '\0');
+        for (const auto& [old_index, new_index] : subset.new_index_by_old) {
+            map[2 * old_index] = static_cast<char>(new_index >> 8);
+            map[2 * old_index + 1] = static_cast<char>(new_index & 0xFF);
+        }
+        cid_to_gid = flate_stream(pdf, flate, map);
+    } else {
+        font_file = flate_stream(pdf, flate, face.subset_cff(indices, characters));
+        font_file.getDict().replaceKey("/Subtype", Object::newName("/CIDFontType0C"));
+    }
     Object descriptor = dictionary({
         {"/Type", Object::newName("/FontDescriptor")},
         {"/FontName", Object::newName("/" + base_font)},
@@ -306,8 +332,8 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
         {"/Descent", width_number(std::round(metrics.descent * scale))},
         {"/CapHeight", width_number(std::round(metrics.cap_height * scale))},
         {"/StemV", Object::newInteger(80)},
-        {"/FontFile3", font_file},
     });
+    descriptor.replaceKey(face.true_type() ? "/FontFile2" : "/FontFile3", font_file);
 
     // /W as runs of consecutive codes: c [w1 w2 ...].
     Object widths = Object::newArray();
@@ -324,7 +350,7 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
 
     Object cid_font = pdf.makeIndirectObject(dictionary({
         {"/Type", Object::newName("/Font")},
-        {"/Subtype", Object::newName("/CIDFontType0")},
+        {"/Subtype", Object::newName(face.true_type() ? "/CIDFontType2" : "/CIDFontType0")},
         {"/BaseFont", Object::newName("/" + base_font)},
         {"/CIDSystemInfo", dictionary({{"/Registry", Object::newString(metrics.registry)},
                                        {"/Ordering", Object::newString(metrics.ordering)},
@@ -332,10 +358,12 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
         {"/FontDescriptor", pdf.makeIndirectObject(descriptor)},
         {"/W", widths},
     }));
+    if (face.true_type())
+        cid_font.replaceKey("/CIDToGIDMap", cid_to_gid);
 
     std::vector<UsedGlyph> mapped;
     for (const UsedGlyph& glyph : font.glyphs) {
-        if (glyph.index != 0)
+        if (glyph.index != 0 && !glyph.text.empty())
             mapped.push_back(glyph);  // .notdef stands for any missing glyph
     }
     return dictionary({{"/Type", Object::newName("/Font")},
@@ -515,33 +543,207 @@ struct PdfCanvas::Impl {
         page_line_width = 1;
     }
 
-    void append_text(PdfFont& pdf_font, std::string_view text) {
+    // The PdfFont of a fallback face, added on first use.
+    int face_font_index(const std::shared_ptr<const FontFace>& face) {
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            if (fonts[i].face == face)
+                return static_cast<int>(i);
+        }
+        PdfFont added;
+        added.face = face;
+        added.name = face->metrics().postscript_name;
+        added.resource = "F" + std::to_string(fonts.size() + 1);
+        added.glyph_used.assign(0x10000, GLYPH_UNUSED);
+        fonts.push_back(std::move(added));
+        return static_cast<int>(fonts.size() - 1);
+    }
+
+    // Notes a glyph drawn with an embedded font, with the characters it stands for.
+    static void use_glyph(PdfFont& pdf_font, std::uint16_t index, std::u32string_view text) {
+        constexpr size_t LONGEST_TEXT = 32;  // a cluster's characters kept for copying out
+        std::uint8_t& state = pdf_font.glyph_used[index];
+        if (state == GLYPH_WITH_TEXT || (state == GLYPH_WITHOUT_TEXT && text.empty()))
+            return;
+        if (state == GLYPH_WITHOUT_TEXT) {
+            for (UsedGlyph& used : pdf_font.glyphs) {
+                if (used.index == index)
+                    used.text = text.substr(0, LONGEST_TEXT);
+            }
+        } else {
+            pdf_font.glyphs.push_back(UsedGlyph{pdf_font.face->code(index), index,
+                                                std::u32string(text.substr(0, LONGEST_TEXT))});
+        }
+        state = text.empty() ? GLYPH_WITHOUT_TEXT : GLYPH_WITH_TEXT;
+    }
+
+    // Text the font draws one glyph per character, left to right. False, with part of the text
+    // possibly written, when a character needs shaping, reordering or another font.
+    bool append_simple_text(PdfFont& pdf_font, std::string_view text) {
         ContentBuffer& out = content;
         if (pdf_font.face) {
             const FontFace& face = *pdf_font.face;
             out.push_back('<');
             for (size_t pos = 0; pos < text.size();) {
                 const char32_t code_point = next_code_point(text, pos);
+                if (code_point >= 0x0590 && !is_simple_code_point(code_point))
+                    return false;
                 const std::uint16_t index = face.glyph(code_point).index;
-                const std::uint16_t code = face.code(index);
-                if (!pdf_font.glyph_used[index]) {
-                    pdf_font.glyph_used[index] = 1;
-                    pdf_font.glyphs.push_back(UsedGlyph{code, index, code_point});
-                }
-                append_hex4(out, code);
+                if (index == 0)
+                    return false;
+                if (pdf_font.glyph_used[index] != GLYPH_WITH_TEXT)
+                    use_glyph(pdf_font, index, std::u32string_view(&code_point, 1));
+                append_hex4(out, face.code(index));
             }
             out.push_back('>');
-            return;
+            return true;
         }
         scratch.clear();
-        append_win_ansi(scratch, text);
+        for (size_t pos = 0; pos < text.size();) {
+            const unsigned char byte = static_cast<unsigned char>(text[pos]);
+            if (byte < 0x80) {
+                scratch.push_back(byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?');
+                ++pos;
+                continue;
+            }
+            const char32_t code_point = next_code_point(text, pos);
+            const unsigned char code = win_ansi_code(code_point);
+            if (code == '?' && code_point != '?')
+                return false;
+            scratch.push_back(static_cast<char>(code));
+        }
+        append_standard_string(scratch);
+        return true;
+    }
+
+    void append_standard_string(std::string_view codes) {
+        ContentBuffer& out = content;
         out.push_back('(');
-        for (const char c : scratch) {
+        for (const char c : codes) {
             if (c == '(' || c == ')' || c == '\\')
                 out.push_back('\\');
             out.push_back(c);
         }
         out.push_back(')');
+    }
+
+    void select_font(int index) {
+        if (page_font == index && page_font_size == font_size)
+            return;
+        content.push_back('/');
+        content.append(fonts[static_cast<size_t>(index)].resource);
+        content.push_back(' ');
+        append_number(content, font_size);
+        content.append(" Tf ");
+        page_font = index;
+        page_font_size = font_size;
+    }
+
+    // Laid-out text from (x, y): one TJ per run of glyphs of one font, with the shaped
+    // advances and offsets as adjustments against the widths the font declares.
+    void append_layout(double x, double y, const TextLayout& layout) {
+        ContentBuffer& out = content;
+        const int primary = font;
+        out.append("BT ");
+        append_point(out, x, y);
+        out.append("Td ");
+        bool in_array = false;
+        bool in_hex = false;
+        double pending = 0;  // adjustment owed before the next glyph, 1/1000 em
+        const auto close_hex = [&] {
+            if (in_hex)
+                out.push_back('>');
+            in_hex = false;
+        };
+        const auto close_array = [&] {
+            close_hex();
+            if (in_array)
+                out.append("] TJ ");
+            in_array = false;
+        };
+        const auto adjust = [&](double amount) {
+            if (std::abs(amount) < 0.0005)
+                return;
+            close_hex();
+            if (!in_array) {
+                out.push_back('[');
+                in_array = true;
+            }
+            append_number(out, amount);
+            out.push_back(' ');
+        };
+        int current = -1;
+        unsigned span_left = 0;  // glyphs still to draw in the open /ActualText span
+        for (const PlacedGlyph& glyph : layout.glyphs) {
+            if (glyph.actual_glyphs > 0 && span_left == 0) {
+                close_array();
+                out.append("/Span <</ActualText <FEFF");
+                for (std::uint32_t i = glyph.actual_begin; i < glyph.actual_end; ++i)
+                    append_utf16_hex(out, layout.characters[i]);
+                out.append(">>> BDC ");
+                span_left = glyph.actual_glyphs;
+            }
+            int index = primary;
+            if (glyph.face && glyph.face != fonts[static_cast<size_t>(primary)].face.get()) {
+                for (const auto& face : layout.faces) {
+                    if (face.get() == glyph.face)
+                        index = face_font_index(face);
+                }
+            }
+            PdfFont& pdf_font = fonts[static_cast<size_t>(index)];
+            pdf_font.used = true;
+            if (index != current) {
+                close_array();
+                select_font(index);
+                current = index;
+            }
+            const double per_mille = glyph.face ? 1000.0 / glyph.face->metrics().units_per_em : 1;
+            const double declared =
+                glyph.face ? glyph.face->advance(glyph.index) * per_mille : glyph.advance;
+            const bool raised = glyph.y_offset != 0;
+            if (raised) {
+                close_array();
+                append_number(out, glyph.y_offset * per_mille / 1000.0 * font_size);
+                out.append(" Ts ");
+            }
+            adjust(pending - glyph.x_offset * per_mille);
+            if (!in_array) {
+                out.push_back('[');
+                in_array = true;
+            }
+            if (glyph.face) {
+                if (!in_hex)
+                    out.push_back('<');
+                in_hex = true;
+                append_hex4(out, glyph.face->code(glyph.index));
+                std::u32string text =
+                    glyph.placeholder != 0
+                        ? std::u32string(1, glyph.placeholder)
+                        : layout.characters.substr(glyph.text_begin,
+                                                   glyph.text_end - glyph.text_begin);
+                // Extraction reads right-to-left text glyph by glyph in visual order and then
+                // reverses it: a ligature's characters are given in visual order too.
+                if (glyph.right_to_left)
+                    std::reverse(text.begin(), text.end());
+                use_glyph(pdf_font, glyph.index, text);
+            } else {
+                close_hex();
+                const char code = static_cast<char>(glyph.index);
+                append_standard_string(std::string_view(&code, 1));
+            }
+            pending = declared - glyph.advance * per_mille + glyph.x_offset * per_mille;
+            if (raised) {
+                close_array();
+                out.append("0 Ts ");
+            }
+            if (span_left > 0 && --span_left == 0) {
+                close_array();
+                out.append("EMC ");
+            }
+        }
+        close_array();
+        if (span_left > 0)
+            out.append("EMC ");
+        out.append("ET\n");
     }
 
     void write_document(AtomicFileWriter& file);
@@ -565,6 +767,9 @@ void PdfCanvas::draw_string(double x, double y, std::string_view text) {
         s.font = s.font_index(HELVETICA);
     PdfFont& font = s.fonts[static_cast<size_t>(s.font)];
     ContentBuffer& out = s.content;
+    const size_t start = out.size();
+    const int page_font = s.page_font;
+    const double page_font_size = s.page_font_size;
     if (s.page_font != s.font || s.page_font_size != s.font_size) {
         out.push_back('/');
         out.append(font.resource);
@@ -578,8 +783,15 @@ void PdfCanvas::draw_string(double x, double y, std::string_view text) {
     out.append("BT ");
     append_point(out, x, y);
     out.append("Td ");
-    s.append_text(font, text);
-    out.append(" Tj ET\n");
+    if (s.append_simple_text(font, text)) {
+        out.append(" Tj ET\n");
+    } else {
+        // Shaped, reordered or partly in other fonts: written again from the start.
+        out.truncate(start);
+        s.page_font = page_font;
+        s.page_font_size = page_font_size;
+        s.append_layout(x, y, layout_text(text, registered_font_set(font.name)));
+    }
     s.mark();
 }
 

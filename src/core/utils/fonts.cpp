@@ -5,8 +5,10 @@
 #include <mutex>
 #include <vector>
 
+#include "core/pdf/fallback_fonts.h"
 #include "core/pdf/font_face.h"
 #include "core/pdf/standard_font_metrics.h"
+#include "core/pdf/text_layout.h"
 
 namespace orvela {
 
@@ -19,6 +21,8 @@ struct Registration {
     std::string bold{HELVETICA_BOLD};
     std::shared_ptr<const FontFace> regular_face;
     std::shared_ptr<const FontFace> bold_face;
+    std::unique_ptr<const FallbackFonts> regular_fallbacks;
+    std::unique_ptr<const FallbackFonts> bold_fallbacks;
 };
 
 std::once_flag g_registered;
@@ -38,8 +42,17 @@ std::shared_ptr<const FontFace> try_load(const std::filesystem::path& path) {
     }
 }
 
-void install(const std::filesystem::path& folder) {
+void install(const std::filesystem::path& folder,
+             const std::vector<std::filesystem::path>& fallback_folders) {
     auto registration = std::make_unique<Registration>();
+    // The program's own font folder first (setup copies the fallback faces there), then the
+    // system's. Only the file names are looked up here; a face is read when first needed.
+    std::vector<std::filesystem::path> folders{folder};
+    folders.insert(folders.end(), fallback_folders.begin(), fallback_folders.end());
+    registration->regular_fallbacks =
+        std::make_unique<const FallbackFonts>(fallback_candidates(folders, false));
+    registration->bold_fallbacks =
+        std::make_unique<const FallbackFonts>(fallback_candidates(folders, true));
     registration->regular_face = try_load(folder / CJK_REGULAR_FILE);
     registration->bold_face = try_load(folder / CJK_BOLD_FILE);
     if (registration->regular_face)
@@ -64,12 +77,17 @@ bool is_folder(const std::filesystem::path& path) {
 }  // namespace
 
 void register_fonts() {
-    std::call_once(g_registered, [] { install(default_font_folder()); });
+    std::call_once(g_registered, [] { install(default_font_folder(), system_fallback_folders()); });
 }
 
 void reregister_fonts_for_testing(const std::filesystem::path& folder) {
+    reregister_fonts_for_testing(folder, system_fallback_folders());
+}
+
+void reregister_fonts_for_testing(const std::filesystem::path& folder,
+                                  const std::vector<std::filesystem::path>& fallback_folders) {
     register_fonts();
-    install(folder);
+    install(folder, fallback_folders);
 }
 
 const std::string& FONT_REGULAR() {
@@ -99,16 +117,23 @@ std::filesystem::path default_font_folder() {
 
 double string_width(std::string_view text, std::string_view font_name, double size) {
     const Registration& fonts = current();
-    if (fonts.regular_face && font_name == fonts.regular) {
-        return static_cast<double>(fonts.regular_face->text_advance(text)) /
-               fonts.regular_face->metrics().units_per_em * size;
+    // Text the font has every glyph of, with nothing to shape or reorder, is summed directly.
+    const FontFace* face = nullptr;
+    if (fonts.regular_face && font_name == fonts.regular)
+        face = fonts.regular_face.get();
+    else if (fonts.bold_face && font_name == fonts.bold)
+        face = fonts.bold_face.get();
+    if (face) {
+        std::uint64_t total = 0;
+        if (simple_text_advance(*face, text, total))
+            return static_cast<double>(total) / face->metrics().units_per_em * size;
+    } else {
+        const auto& widths = font_name == HELVETICA_BOLD ? HELVETICA_BOLD_WIDTHS : HELVETICA_WIDTHS;
+        std::uint32_t total = 0;
+        if (simple_standard_advance(text, widths, total))
+            return static_cast<double>(total) / 1000.0 * size;
     }
-    if (fonts.bold_face && font_name == fonts.bold) {
-        return static_cast<double>(fonts.bold_face->text_advance(text)) /
-               fonts.bold_face->metrics().units_per_em * size;
-    }
-    const auto& widths = font_name == HELVETICA_BOLD ? HELVETICA_BOLD_WIDTHS : HELVETICA_WIDTHS;
-    return static_cast<double>(win_ansi_text_width(text, widths)) / 1000.0 * size;
+    return layout_text(text, registered_font_set(font_name)).width(size);
 }
 
 std::shared_ptr<const FontFace> registered_font_face(std::string_view font_name) {
@@ -118,6 +143,17 @@ std::shared_ptr<const FontFace> registered_font_face(std::string_view font_name)
     if (fonts.bold_face && font_name == fonts.bold)
         return fonts.bold_face;
     return nullptr;
+}
+
+FontSet registered_font_set(std::string_view font_name) {
+    const Registration& fonts = current();
+    FontSet set;
+    const bool bold = (fonts.bold_face && font_name == fonts.bold) || font_name == HELVETICA_BOLD;
+    set.fallbacks = bold ? fonts.bold_fallbacks.get() : fonts.regular_fallbacks.get();
+    set.face = registered_font_face(font_name);
+    if (!set.face)
+        set.standard_widths = bold ? &HELVETICA_BOLD_WIDTHS : &HELVETICA_WIDTHS;
+    return set;
 }
 
 }  // namespace orvela

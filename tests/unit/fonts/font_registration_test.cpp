@@ -133,17 +133,22 @@ TEST(FontRegistration, EnvironmentChoosesTheFolder) {
     EXPECT_EQ(default_font_folder(), SHIPPED_FONTS);
 }
 
-TEST(FontFace, RejectsFilesItCannotEmbed) {
+TEST(FontFace, LoadsOnlyFilesItCanEmbed) {
     TempDir folder;
     testing::write_file(folder.path() / "empty.ttf", "");
     testing::write_file(folder.path() / "noise.ttf", std::string(1000, '\x01'));
     EXPECT_THROW(FontFace::load(folder.path() / "missing.ttf"), std::runtime_error);
     EXPECT_THROW(FontFace::load(folder.path() / "empty.ttf"), std::runtime_error);
     EXPECT_THROW(FontFace::load(folder.path() / "noise.ttf"), std::runtime_error);
-    // A TrueType-outline font is readable but has no CFF outlines to embed.
+    // TrueType outlines are embedded as they are (the fallback faces have them).
     const fs::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (fs::exists(dejavu)) {
-        EXPECT_THROW(FontFace::load(dejavu), std::runtime_error);
+        EXPECT_TRUE(FontFace::load(dejavu)->true_type());
+    }
+    // Bare CFF outlines that are not CID-keyed cannot be embedded.
+    const fs::path type1_cff = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+    if (fs::exists(type1_cff)) {
+        EXPECT_THROW(FontFace::load(type1_cff), std::runtime_error);
     }
 }
 

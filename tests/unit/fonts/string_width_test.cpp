@@ -95,12 +95,11 @@ TEST_F(CjkWidthTest, EveryCharacterMeasuresItsUnscaledAdvance) {
     EXPECT_NEAR(string_width(code_points_to_utf8(text), CJK_REGULAR_NAME, 9.5), sum, 1e-9);
 }
 
-TEST_F(CjkWidthTest, CharacterTheFontLacksMeasuresAsNotdef) {
-    const ReferenceFace regular(registered_font_face(CJK_REGULAR_NAME)->path());
-    FT_Load_Glyph(regular.face, 0, FT_LOAD_NO_SCALE);
-    const double notdef = static_cast<double>(regular.face->glyph->metrics.horiAdvance) /
-                          regular.face->units_per_EM * 10;
-    EXPECT_DOUBLE_EQ(string_width("\xF0\xAF\xBF\xBD", CJK_REGULAR_NAME, 10), notdef);  // U+2FFFD
+TEST_F(CjkWidthTest, CharacterNoFontHasMeasuresAsItsPlaceholder) {
+    // U+2FFFD is in no face: it is drawn, and measured, as the replacement character.
+    EXPECT_DOUBLE_EQ(string_width("\xF0\xAF\xBF\xBD", CJK_REGULAR_NAME, 10),
+                     string_width("\xEF\xBF\xBD", CJK_REGULAR_NAME, 10));
+    EXPECT_GT(string_width("\xF0\xAF\xBF\xBD", CJK_REGULAR_NAME, 10), 0);
 }
 
 }  // namespace
