@@ -295,5 +295,82 @@ TEST(ConcurrentEvents, CrowdedDayStaysBounded) {
     EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 3);
 }
 
+// The layout rules stated minute by minute, to hold the layout against on random days.
+struct MinuteByMinute {
+    std::vector<int> counts, columns;
+    std::vector<bool> shown, same_color;
+};
+
+MinuteByMinute minute_by_minute(const std::vector<LayoutEntry>& entries,
+                                const std::vector<std::string>& colors) {
+    constexpr int FIRST = -24 * 60, END = 3 * 24 * 60;
+    const auto overlap = [](const LayoutEntry& a, const LayoutEntry& b) {
+        return a.start_min < b.end_min && b.start_min < a.end_min;
+    };
+    MinuteByMinute result;
+    std::vector<int> shown_at(END - FIRST, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        int peak = 0;
+        for (int m = entries[i].start_min; m < entries[i].end_min; ++m) {
+            int active = 0;
+            for (const LayoutEntry& other : entries)
+                active += other.start_min <= m && m < other.end_min;
+            peak = std::max(peak, active);
+        }
+        result.counts.push_back(std::clamp(peak, 1, 3));
+        int column = 0;
+        for (bool taken = true; taken; column += taken) {
+            taken = false;
+            for (size_t j = 0; j < i; ++j)
+                taken = taken || (overlap(entries[j], entries[i]) && result.columns[j] == column);
+        }
+        result.columns.push_back(std::min(column, 2));
+        bool full = false;
+        for (int m = entries[i].start_min; m < entries[i].end_min; ++m)
+            full = full || shown_at[static_cast<size_t>(m - FIRST)] >= 3;
+        result.shown.push_back(!full);
+        for (int m = entries[i].start_min; m < entries[i].end_min && !full; ++m)
+            ++shown_at[static_cast<size_t>(m - FIRST)];
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        bool same = false;
+        for (size_t j = 0; j < entries.size(); ++j) {
+            same = same || (i != j && result.shown[i] && result.shown[j] &&
+                            colors[i] == colors[j] && overlap(entries[i], entries[j]));
+        }
+        result.same_color.push_back(same);
+    }
+    return result;
+}
+
+TEST(ConcurrentEvents, AgreeWithTheRulesCountedMinuteByMinute) {
+    std::mt19937 random(11);
+    const std::pair<int, int> hours[] = {{6, 17}, {0, 23}, {16, 2}, {9, 9}};
+    for (int round = 0; round < 300; ++round) {
+        const auto [start_hour, end_hour] = hours[round % 4];
+        // Quarter-hour times make many equal starts and ends; some end before they start.
+        std::vector<DayPageEvent> events(static_cast<size_t>(1 + random() % 30));
+        for (DayPageEvent& event : events) {
+            const int span = end_hour < start_hour ? 3 * 24 : 24;
+            event.start_minutes = static_cast<int>(random() % (span * 4)) * 15 - 60;
+            event.end_minutes = event.start_minutes + static_cast<int>(random() % 24) * 15 - 45;
+        }
+        const auto entries = _find_concurrent_events(events, start_hour, end_hour);
+        const auto shown = shown_entries(entries);
+        std::vector<std::string> colors;
+        for (size_t i = 0; i < entries.size(); ++i)
+            colors.push_back(random() % 2 ? "#111111" : "#222222");
+        const MinuteByMinute expected = minute_by_minute(entries, colors);
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE("entry " + std::to_string(i));
+            ASSERT_EQ(entries[i].max_concurrent, expected.counts[i]);
+            ASSERT_EQ(entries[i].column, expected.columns[i]);
+        }
+        ASSERT_EQ(shown, expected.shown);
+        ASSERT_EQ(same_color_neighbours(entries, shown, colors), expected.same_color);
+    }
+}
+
 }  // namespace
 }  // namespace orvela::testing
