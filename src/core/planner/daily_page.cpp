@@ -71,14 +71,49 @@ DayPageEvent day_page_event_of(const Event& record, const Date& page) {
     return event;
 }
 
+DayPageEvent record_day_page_event(const Event& record, const Date& page) {
+    DayPageEvent event = day_page_event_of(record, page);
+    event.all_day = record.flag("all_day").value_or(false);
+    if (event.all_day) {
+        const Date* end = record.date("end_date");
+        event.end_date = end ? *end : page;
+    } else {
+        std::tie(event.start_minutes, event.end_minutes) = timed_minutes(record);
+    }
+    return event;
+}
+
+// The day-page event of the piece of `record` from `start` to `end`: the same as that of the
+// piece made as a record, whose times and end date are those of the piece.
+DayPageEvent piece_day_page_event(const Event& record, const DateTime& start, const DateTime& end,
+                                  const Date& page) {
+    DayPageEvent event = day_page_event_of(record, page);
+    event.all_day = record.flag("all_day").value_or(false);
+    if (event.all_day) {
+        event.end_date = end.date;
+    } else {
+        const auto start_minutes = read_time(format_hh_mm(start));
+        const auto end_minutes = read_time(format_hh_mm(end));
+        event.start_minutes = start_minutes && end_minutes ? *start_minutes : DEFAULT_START_MINUTES;
+        event.end_minutes = start_minutes && end_minutes ? *end_minutes : DEFAULT_END_MINUTES;
+    }
+    return event;
+}
+
 }  // namespace
 
 void EnhancedPlannerGenerator::_generate_daily_page(Canvas& canvas, const Date& date) {
     canvas.bookmark_page("page" + std::to_string(_get_daily_page_number(date)));
-    const std::optional<DayEvents> events = events_for(date);
-    std::vector<DayPageEvent> day_events =
-        events ? _convert_events_to_original_format(events->first, date)
-               : std::vector<DayPageEvent>{};
+    // The pieces of events that cross midnight are converted without being made as records.
+    std::vector<DayPageEvent> day_events;
+    _day_map.visit(
+        date, [&](const Event* record, const DateTime* piece_start, const DateTime* piece_end) {
+            if (!record)
+                return;
+            day_events.push_back(piece_start
+                                     ? piece_day_page_event(*record, *piece_start, *piece_end, date)
+                                     : record_day_page_event(*record, date));
+        });
     if (_settings.end_hour < _settings.start_hour) {
         // The grid runs past midnight: its timed events come from the whole span it shows.
         std::erase_if(day_events, [](const DayPageEvent& e) { return !e.all_day; });
@@ -96,17 +131,8 @@ std::vector<DayPageEvent> EnhancedPlannerGenerator::_convert_events_to_original_
     std::vector<DayPageEvent> converted;
     converted.reserve(events.size());
     for (const EventPtr& record : events) {
-        if (!record)
-            continue;
-        DayPageEvent event = day_page_event_of(*record, date);
-        event.all_day = record->flag("all_day").value_or(false);
-        if (event.all_day) {
-            const Date* end = record->date("end_date");
-            event.end_date = end ? *end : date;
-        } else {
-            std::tie(event.start_minutes, event.end_minutes) = timed_minutes(*record);
-        }
-        converted.push_back(std::move(event));
+        if (record)
+            converted.push_back(record_day_page_event(*record, date));
     }
     return converted;
 }

@@ -72,7 +72,8 @@ size_t PreparedDayMap::_pieces_on(const Date& date) const {
     return _piece_counts[static_cast<size_t>(index)];
 }
 
-EventPtr PreparedDayMap::_piece(const Span& span, const Date& day) const {
+std::pair<DateTime, DateTime> PreparedDayMap::_piece_times(const Span& span,
+                                                           const Date& day) const {
     const DateTime& start = *span.event->date_time("start");
     const DateTime& end = *span.event->date_time("end");
     const bool first = day == start.date;
@@ -80,11 +81,36 @@ EventPtr PreparedDayMap::_piece(const Span& span, const Date& day) const {
     // A piece that continues from the day before starts at the first hour, one that
     // continues into the next day ends at the hour after the last (at most 23:00). The last
     // day's new start carries the end's offset.
-    const DateTime piece_start =
+    return {
         first ? start
-              : at_hour(day, _first_hour, last ? end.utc_offset_seconds : start.utc_offset_seconds);
-    const DateTime piece_end = last ? end : at_hour(day, _last_hour, start.utc_offset_seconds);
-    return make_piece(*span.event, piece_start, piece_end);
+              : at_hour(day, _first_hour, last ? end.utc_offset_seconds : start.utc_offset_seconds),
+        last ? end : at_hour(day, _last_hour, start.utc_offset_seconds)};
+}
+
+template <class Own, class Piece>
+void PreparedDayMap::_walk(const std::vector<OwnEvent>& own, const std::optional<Date>& date,
+                           size_t limit, Own&& on_own, Piece&& on_piece) const {
+    // Own events and pieces merged in walk order.
+    const bool pieces = date && _pieces_on(*date) > 0;
+    auto next_own = own.begin();
+    auto next_span = pieces ? _spans.begin() : _spans.end();
+    const auto touches = [&](const Span& span) {
+        return span.first <= *date && *date <= span.last;
+    };
+    for (size_t taken = 0; taken < limit; ++taken) {
+        while (next_span != _spans.end() && !touches(*next_span))
+            ++next_span;
+        if (next_own != own.end() &&
+            (next_span == _spans.end() || next_own->order < next_span->order)) {
+            on_own(next_own->event);
+            ++next_own;
+        } else if (next_span != _spans.end()) {
+            on_piece(*next_span);
+            ++next_span;
+        } else {
+            break;
+        }
+    }
 }
 
 std::optional<DayEvents> PreparedDayMap::_list(const std::string& key,
@@ -99,29 +125,29 @@ std::optional<DayEvents> PreparedDayMap::_list(const std::string& key,
 
     DayEvents result;
     result.total = own.size() + pieces;
-    const size_t wanted = std::min(limit, result.total);
-    result.first.reserve(wanted);
-    // Own events and pieces merged in walk order.
-    auto next_own = own.begin();
-    auto next_span = pieces > 0 ? _spans.begin() : _spans.end();
-    const auto touches = [&](const Span& span) {
-        return span.first <= *date && *date <= span.last;
-    };
-    while (result.first.size() < wanted) {
-        while (next_span != _spans.end() && !touches(*next_span))
-            ++next_span;
-        if (next_own != own.end() &&
-            (next_span == _spans.end() || next_own->order < next_span->order)) {
-            result.first.push_back(next_own->event);
-            ++next_own;
-        } else if (next_span != _spans.end()) {
-            result.first.push_back(_piece(*next_span, *date));
-            ++next_span;
-        } else {
-            break;
-        }
-    }
+    result.first.reserve(std::min(limit, result.total));
+    _walk(
+        own, date, limit, [&](const EventPtr& event) { result.first.push_back(event); },
+        [&](const Span& span) {
+            const auto [start, end] = _piece_times(span, *date);
+            result.first.push_back(make_piece(*span.event, start, end));
+        });
     return result;
+}
+
+bool PreparedDayMap::visit(const Date& date, const Visitor& visitor) const {
+    const auto own_found = _own.find(format_date_for_page_name(date));
+    if (own_found == _own.end() && _pieces_on(date) == 0)
+        return false;
+    static const std::vector<OwnEvent> NONE;
+    _walk(
+        own_found == _own.end() ? NONE : own_found->second, date, ALL,
+        [&](const EventPtr& event) { visitor(event.get(), nullptr, nullptr); },
+        [&](const Span& span) {
+            const auto [start, end] = _piece_times(span, date);
+            visitor(span.event.get(), &start, &end);
+        });
+    return true;
 }
 
 std::optional<DayEvents> PreparedDayMap::events(const Date& date, size_t limit) const {

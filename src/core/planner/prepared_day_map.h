@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/calendar/day_map.h"
@@ -34,6 +36,12 @@ class PreparedDayMap {
     // The first `limit` events of the day's list; nullopt when the day has no key (neither
     // its own in the day map nor a piece of an event).
     std::optional<DayEvents> events(const Date& date, size_t limit = ALL) const;
+    // Visits the day's whole list in order without making the pieces: an event of the day's
+    // own is given with null times, a piece as its event with the piece's start and end.
+    // Returns false when the day has no key.
+    using Visitor =
+        std::function<void(const Event* event, const DateTime* start, const DateTime* end)>;
+    bool visit(const Date& date, const Visitor& visitor) const;
     // Every key with its whole list: the day map's own keys, then the days holding pieces.
     DayMap to_day_map() const;
     bool empty() const { return _own.empty(); }
@@ -54,7 +62,11 @@ class PreparedDayMap {
 
     std::optional<DayEvents> _list(const std::string& key, const std::optional<Date>& date,
                                    size_t limit) const;
-    EventPtr _piece(const Span& span, const Date& day) const;
+    // Calls own(event) and piece(span) for the first `limit` entries of a list in order.
+    template <class Own, class Piece>
+    void _walk(const std::vector<OwnEvent>& own, const std::optional<Date>& date, size_t limit,
+               Own&& on_own, Piece&& on_piece) const;
+    std::pair<DateTime, DateTime> _piece_times(const Span& span, const Date& day) const;
     // Number of pieces on a shown day; 0 for other days.
     size_t _pieces_on(const Date& date) const;
 
