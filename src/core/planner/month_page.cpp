@@ -14,7 +14,6 @@ namespace {
 
 constexpr double GRID_LEFT = 10;
 constexpr double GRID_BOTTOM = 18;
-constexpr double GRID_TOP = REMARKABLE_HEIGHT - 52 - TOP_PADDING;
 constexpr double GRID_WIDTH = REMARKABLE_WIDTH - 20;
 constexpr double GRID_HEIGHT = REMARKABLE_HEIGHT - 70 - TOP_PADDING;
 constexpr double HEADER_ROW_BASELINE = REMARKABLE_HEIGHT - 42 - TOP_PADDING;
