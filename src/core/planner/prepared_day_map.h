@@ -44,7 +44,6 @@ class PreparedDayMap {
     bool visit(const Date& date, const Visitor& visitor) const;
     // Every key with its whole list: the day map's own keys, then the days holding pieces.
     DayMap to_day_map() const;
-    bool empty() const { return _own.empty(); }
 
   private:
     // An event in walk order: the day map's keys in order, each key's events in order. A

@@ -142,7 +142,7 @@ std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>
                      });
 
     // Entries come in order of their start, so an earlier entry overlaps entry i exactly when
-    // it ends after i starts; the last end seen in each column tells whether it is taken.
+    // it ends after i starts; the latest end in each column tells whether it is taken.
     const std::vector<int> peaks = peak_counts(entries, count_window(entries));
     int column_end[MAX_COLUMNS] = {};
     bool column_used[MAX_COLUMNS] = {};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/planner/enhanced_planner_generator.h"
+#include "core/planner/prepared_day_map.h"
 
 namespace orvela {
 namespace {
@@ -234,6 +235,34 @@ TEST(MultiDaySplit, OnlyTheShownDaysGetPieces) {
             EXPECT_EQ(format_date_for_page_name(*piece->date("end_date")), key);
         }
     }
+}
+
+// Month and week cells ask for their first few events and the count of the rest: pieces and
+// the day's own events in the order of the whole list, with the count of all of them.
+TEST(MultiDaySplit, FirstEventsOfADayAndItsCount) {
+    const Date d1{2026, 5, 1}, d2{2026, 5, 2}, d3{2026, 5, 3};
+    const EventPtr early = timed_event("early", at(d1, 22), at(d3, 3));  // key 1 May
+    const EventPtr own = timed_event("own", at(d2, 9), at(d2, 10));      // key 2 May
+    const EventPtr later = timed_event("later", at(d2, 20), at(d3, 1));  // key 2 May
+    const EventPtr far = timed_event("far", at(Date{1999, 1, 1}, 8), at(Date{2100, 1, 1}, 9));
+    const PreparedDayMap map(
+        {{"1999-01-01", {far}}, {"2026-05-01", {early}}, {"2026-05-02", {own, later}}},
+        Date{2025, 12, 29}, Date{2027, 1, 3}, 8, 18);
+    const std::vector<std::string> whole = {"far", "early", "own", "later"};
+    for (size_t limit = 0; limit <= 5; ++limit) {
+        SCOPED_TRACE(limit);
+        const auto day = map.events(d2, limit);
+        ASSERT_TRUE(day.has_value());
+        EXPECT_EQ(day->total, 4u);
+        ASSERT_EQ(day->first.size(), std::min<size_t>(limit, 4));
+        for (size_t i = 0; i < day->first.size(); ++i)
+            EXPECT_EQ(day->first[i]->text_or("title", ""), whole[i]);
+    }
+    EXPECT_EQ(map.events(d2)->first[1]->text_or("start_time", ""), "08:00");  // a piece
+    EXPECT_EQ(map.events(d2)->first[2].get(), own.get());                     // its own
+    EXPECT_EQ(map.events(Date{2027, 1, 3})->total, 1u);                       // the last shown day
+    EXPECT_FALSE(map.events(Date{2027, 1, 4}).has_value());
+    EXPECT_FALSE(map.events(Date{1999, 1, 2}).has_value());  // not shown: no pieces
 }
 
 }  // namespace
