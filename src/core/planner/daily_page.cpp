@@ -1,6 +1,7 @@
 // The daily page: header, all-day band, hour grid with the timed events, to-do section.
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -70,19 +71,55 @@ DayPageEvent day_page_event_of(const Event& record, const Date& page) {
     return event;
 }
 
+DayPageEvent record_day_page_event(const Event& record, const Date& page) {
+    DayPageEvent event = day_page_event_of(record, page);
+    event.all_day = record.flag("all_day").value_or(false);
+    if (event.all_day) {
+        const Date* end = record.date("end_date");
+        event.end_date = end ? *end : page;
+    } else {
+        std::tie(event.start_minutes, event.end_minutes) = timed_minutes(record);
+    }
+    return event;
+}
+
+// The day-page event of the piece of `record` from `start` to `end`: the same as that of the
+// piece made as a record, whose times and end date are those of the piece.
+DayPageEvent piece_day_page_event(const Event& record, const DateTime& start, const DateTime& end,
+                                  const Date& page) {
+    DayPageEvent event = day_page_event_of(record, page);
+    event.all_day = record.flag("all_day").value_or(false);
+    if (event.all_day) {
+        event.end_date = end.date;
+    } else {
+        const auto start_minutes = read_time(format_hh_mm(start));
+        const auto end_minutes = read_time(format_hh_mm(end));
+        event.start_minutes = start_minutes && end_minutes ? *start_minutes : DEFAULT_START_MINUTES;
+        event.end_minutes = start_minutes && end_minutes ? *end_minutes : DEFAULT_END_MINUTES;
+    }
+    return event;
+}
+
 }  // namespace
 
 void EnhancedPlannerGenerator::_generate_daily_page(Canvas& canvas, const Date& date) {
     canvas.bookmark_page("page" + std::to_string(_get_daily_page_number(date)));
-    const EventList* events = events_for(date);
-    std::vector<DayPageEvent> day_events =
-        events ? _convert_events_to_original_format(*events, date) : std::vector<DayPageEvent>{};
+    // The pieces of events that cross midnight are converted without being made as records.
+    std::vector<DayPageEvent> day_events;
+    _day_map.visit(
+        date, [&](const Event* record, const DateTime* piece_start, const DateTime* piece_end) {
+            if (!record)
+                return;
+            day_events.push_back(piece_start
+                                     ? piece_day_page_event(*record, *piece_start, *piece_end, date)
+                                     : record_day_page_event(*record, date));
+        });
     if (_settings.end_hour < _settings.start_hour) {
         // The grid runs past midnight: its timed events come from the whole span it shows.
         std::erase_if(day_events, [](const DayPageEvent& e) { return !e.all_day; });
-        if (auto found = _overnight_events.find(date); found != _overnight_events.end()) {
-            day_events.insert(day_events.end(), found->second.begin(), found->second.end());
-        }
+        std::vector<DayPageEvent> overnight = _overnight_events_for(date);
+        day_events.insert(day_events.end(), std::make_move_iterator(overnight.begin()),
+                          std::make_move_iterator(overnight.end()));
     }
     draw_daily_page(canvas, date, day_events, _settings.start_hour, _settings.end_hour,
                     _settings.show_todos);
@@ -94,27 +131,14 @@ std::vector<DayPageEvent> EnhancedPlannerGenerator::_convert_events_to_original_
     std::vector<DayPageEvent> converted;
     converted.reserve(events.size());
     for (const EventPtr& record : events) {
-        if (!record)
-            continue;
-        DayPageEvent event = day_page_event_of(*record, date);
-        event.all_day = record->flag("all_day").value_or(false);
-        if (event.all_day) {
-            const Date* end = record->date("end_date");
-            event.end_date = end ? *end : date;
-        } else {
-            std::tie(event.start_minutes, event.end_minutes) = timed_minutes(*record);
-        }
-        converted.push_back(std::move(event));
+        if (record)
+            converted.push_back(record_day_page_event(*record, date));
     }
     return converted;
 }
 
 void EnhancedPlannerGenerator::_collect_overnight_events(const DayMap& day_map) {
     _overnight_events.clear();
-    const int top = grid_top_minutes(_settings.start_hour);
-    const int bottom = grid_bottom_minutes(_settings.start_hour, _settings.end_hour);
-    const Date first_page{_settings.year, 1, 1};
-    const Date last_page{_settings.year, 12, 31};
     for (const auto& [key, records] : day_map) {
         const auto key_date = parse_iso_date(key);
         for (const EventPtr& record : records) {
@@ -132,29 +156,35 @@ void EnhancedPlannerGenerator::_collect_overnight_events(const DayMap& day_map) 
             const long long start = start_minutes;
             const long long end =
                 std::max(start, span_days * MINUTES_PER_DAY + static_cast<long long>(end_minutes));
-
-            // Pages whose span [page + top, page + bottom) meets the event, within the year.
-            Date page = std::max(first_page, add_days(day, -1));
-            const Date last = std::min(last_page, add_days(day, end / MINUTES_PER_DAY));
-            for (; page <= last; page = add_days(page, 1)) {
-                const long long offset = days_between(page, day) * MINUTES_PER_DAY;
-                const long long page_start = start + offset;
-                const long long page_end = end + offset;
-                const bool meets = page_end > page_start ? page_start < bottom && page_end > top
-                                                         : page_start >= top && page_start < bottom;
-                if (!meets)
-                    continue;
-                DayPageEvent event = day_page_event_of(*record, page);
-                // Minutes from midnight of the page. Starts more than a day before it are
-                // drawn from the grid top all the same, so the values stay in int range.
-                event.start_minutes =
-                    static_cast<int>(std::max<long long>(page_start, -MINUTES_PER_DAY));
-                event.end_minutes =
-                    static_cast<int>(std::min<long long>(page_end, 3 * MINUTES_PER_DAY));
-                _overnight_events[page].push_back(std::move(event));
-            }
+            _overnight_events.push_back({record, day, start, end});
         }
     }
+}
+
+std::vector<DayPageEvent> EnhancedPlannerGenerator::_overnight_events_for(const Date& page) const {
+    const int top = grid_top_minutes(_settings.start_hour);
+    const int bottom = grid_bottom_minutes(_settings.start_hour, _settings.end_hour);
+    std::vector<DayPageEvent> result;
+    for (const OvernightEvent& overnight : _overnight_events) {
+        // Pages from the day before the event's day to the last day it reaches may meet it.
+        const long long days_after = days_between(overnight.day, page);
+        if (days_after < -1 || days_after > overnight.end / MINUTES_PER_DAY)
+            continue;
+        const long long offset = -days_after * MINUTES_PER_DAY;
+        const long long page_start = overnight.start + offset;
+        const long long page_end = overnight.end + offset;
+        const bool meets = page_end > page_start ? page_start < bottom && page_end > top
+                                                 : page_start >= top && page_start < bottom;
+        if (!meets)
+            continue;
+        DayPageEvent event = day_page_event_of(*overnight.record, page);
+        // Minutes from midnight of the page. Starts more than a day before it are drawn from
+        // the grid top all the same, so the values stay in int range.
+        event.start_minutes = static_cast<int>(std::max<long long>(page_start, -MINUTES_PER_DAY));
+        event.end_minutes = static_cast<int>(std::min<long long>(page_end, 3 * MINUTES_PER_DAY));
+        result.push_back(std::move(event));
+    }
+    return result;
 }
 
 void EnhancedPlannerGenerator::draw_daily_page(Canvas& canvas, const Date& date,

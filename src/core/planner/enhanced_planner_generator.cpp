@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "core/pdf/pdf_canvas.h"
 #include "core/utils/date_utils.h"
 #include "core/utils/fonts.h"
 
@@ -35,18 +34,15 @@ EnhancedPlannerGenerator::EnhancedPlannerGenerator(PlannerSettings settings) : _
     }
 }
 
-std::filesystem::path EnhancedPlannerGenerator::generate(const std::filesystem::path& output_path,
-                                                         const DayMap* day_map,
-                                                         const CalendarColors* calendar_colors) {
-    PdfCanvas canvas(output_path, REMARKABLE_WIDTH, REMARKABLE_HEIGHT);
-    render(canvas, day_map, calendar_colors);
-    return output_path;
-}
-
 void EnhancedPlannerGenerator::render(Canvas& canvas, const DayMap* day_map,
                                       const CalendarColors* calendar_colors) {
+    // Nothing of an earlier run carries over: without events every page is drawn empty.
+    _day_map = PreparedDayMap();
+    _overnight_events.clear();
     if (day_map && !day_map->empty()) {
-        _day_map = _split_multi_day_events(*day_map);
+        const auto [first_shown, last_shown] = shown_days();
+        _day_map = PreparedDayMap(*day_map, first_shown, last_shown, _settings.start_hour,
+                                  _settings.end_hour);
         if (_settings.end_hour < _settings.start_hour)
             _collect_overnight_events(*day_map);
     }
@@ -214,9 +210,14 @@ void EnhancedPlannerGenerator::draw_page_header(
     }
 }
 
-const EventList* EnhancedPlannerGenerator::events_for(const Date& date) const {
-    auto found = _day_map.find(format_date_for_page_name(date));
-    return found == _day_map.end() ? nullptr : &found->second;
+std::optional<DayEvents> EnhancedPlannerGenerator::events_for(const Date& date,
+                                                              size_t limit) const {
+    return _day_map.events(date, limit);
+}
+
+std::pair<Date, Date> EnhancedPlannerGenerator::shown_days() const {
+    const std::vector<Date> starts = week_starts();
+    return {starts.front(), std::max(Date{_settings.year, 12, 31}, add_days(starts.back(), 6))};
 }
 
 std::string EnhancedPlannerGenerator::daily_title(const Date& date) {

@@ -5,14 +5,17 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/calendar/day_map.h"
 #include "core/calendar/event.h"
 #include "core/planner/day_page_event.h"
 #include "core/planner/planner_settings.h"
+#include "core/planner/prepared_day_map.h"
 #include "core/utils/pdf_utils.h"
 
 namespace orvela {
@@ -70,12 +73,17 @@ class EnhancedPlannerGenerator {
     std::string _get_event_color(const std::optional<std::string>& source_url) const;
     std::string _format_hour_label(int hour) const;
     std::string _format_event_time(std::string_view time) const;
+    // Pieces are made for the days the planner shows only (see shown_days()).
     DayMap _split_multi_day_events(const DayMap& day_map) const;
+    // The first and the last day the pages show: the first week page's first day and the
+    // last week page's last day.
+    std::pair<Date, Date> shown_days() const;
     // Title right-aligned at the header baseline, circles right to left.
     void draw_page_header(Canvas& canvas, std::string_view title,
                           const std::vector<NavigationCircle>& circles) const;
-    // The events of a day in the prepared map; nullptr when the day has no key.
-    const EventList* events_for(const Date& date) const;
+    // The first `limit` events of a day in the prepared map and how many it holds; nullopt
+    // when the day has no key.
+    std::optional<DayEvents> events_for(const Date& date, size_t limit = PreparedDayMap::ALL) const;
     // An event box of the month and week pages: the rounded box in the event's colour with
     // its time line (timed events with a start time) and its title line, in white bold 5 pt
     // at `text_x`. The title is shortened to the box width less 6. A null event draws as
@@ -123,14 +131,25 @@ class EnhancedPlannerGenerator {
     // hour through midnight to the last hour of the next date. Its timed events are taken
     // from the unsplit day map, by the span they really cover, for each page they meet.
     void _collect_overnight_events(const DayMap& day_map);
+    std::vector<DayPageEvent> _overnight_events_for(const Date& page) const;
     // ---- end of daily page block ----
 
   private:
     PlannerSettings _settings;
-    DayMap _day_map;
+    // A timed event of the unsplit day map for the pages whose hours run past midnight:
+    // minutes from midnight of `day` (the end may lie many days later).
+    struct OvernightEvent {
+        EventPtr record;
+        Date day;
+        long long start = 0;
+        long long end = 0;
+    };
+
+    PreparedDayMap _day_map;
     CalendarColors _calendar_colors;
-    // Timed events of each daily page whose hours run past midnight (daily_page.cpp).
-    std::map<Date, std::vector<DayPageEvent>> _overnight_events;
+    // Timed events for the daily pages whose hours run past midnight (daily_page.cpp), in
+    // the day map's order; each page picks those that meet it.
+    std::vector<OvernightEvent> _overnight_events;
 };
 
 }  // namespace orvela

@@ -14,7 +14,6 @@ namespace {
 
 constexpr double GRID_LEFT = 10;
 constexpr double GRID_BOTTOM = 18;
-constexpr double GRID_TOP = REMARKABLE_HEIGHT - 52 - TOP_PADDING;
 constexpr double GRID_WIDTH = REMARKABLE_WIDTH - 20;
 constexpr double GRID_HEIGHT = REMARKABLE_HEIGHT - 70 - TOP_PADDING;
 constexpr double HEADER_ROW_BASELINE = REMARKABLE_HEIGHT - 42 - TOP_PADDING;
@@ -78,25 +77,25 @@ void EnhancedPlannerGenerator::_generate_month_view(Canvas& canvas, int month) {
 void EnhancedPlannerGenerator::_draw_month_cell_events(Canvas& canvas, const Date& date,
                                                        double cell_left, double cell_bottom,
                                                        double cell_width, double cell_height) {
-    const EventList* events = events_for(date);
+    const std::optional<DayEvents> events = events_for(date, MAX_CELL_EVENTS);
     if (!events)
         return;
 
     const double cell_top = cell_bottom + cell_height;
     size_t drawn = 0;
-    for (; drawn < events->size() && drawn < MAX_CELL_EVENTS; ++drawn) {
+    for (; drawn < events->first.size(); ++drawn) {
         // Boxes stack downwards; one that would be cut off by the cell is not drawn at all.
         const double top_offset = CELL_FIRST_BOX_TOP + static_cast<double>(drawn) * CELL_BOX_STEP;
         if (top_offset + CELL_BOX_HEIGHT > cell_height - 5)
             break;
-        _draw_event_box(canvas, (*events)[drawn].get(), cell_left + 2,
+        _draw_event_box(canvas, events->first[drawn].get(), cell_left + 2,
                         cell_top - top_offset - CELL_BOX_HEIGHT, cell_width - 4, CELL_BOX_HEIGHT,
                         cell_left + 4);
     }
 
-    if (drawn < events->size()) {
+    if (drawn < events->total) {
         const std::string& bold = FONT_BOLD();
-        const std::string marker = "+" + std::to_string(events->size() - drawn);
+        const std::string marker = "+" + std::to_string(events->total - drawn);
         canvas.set_fill_color(colors::BLACK);
         canvas.set_font(bold, MARKER_FONT_SIZE);
         canvas.draw_string(

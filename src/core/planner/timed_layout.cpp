@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <queue>
 #include <string>
 
 #include "core/planner/enhanced_planner_generator.h"
@@ -18,35 +20,15 @@ constexpr double LINE_HEIGHT = 9;
 constexpr int CLIP_MINUTES = 15;
 constexpr int COUNT_WINDOW_MINUTES = 24 * 60;
 
-// Counts of entries per minute over a window of the day. Minutes outside the window (more
-// than a day away from the grid) are not counted; no event of a page reaches them.
-class MinuteCounts {
-  public:
-    MinuteCounts(int first_minute, int end_minute)
-        : _first(first_minute), _counts(static_cast<size_t>(end_minute - first_minute), 0) {}
-
-    void add(const LayoutEntry& entry) {
-        for (int m = _clip(entry.start_min); m < _clip(entry.end_min); ++m)
-            ++_counts[_index(m)];
-    }
-    int peak(const LayoutEntry& entry) const {
-        int peak = 0;
-        for (int m = _clip(entry.start_min); m < _clip(entry.end_min); ++m) {
-            peak = std::max(peak, _counts[_index(m)]);
-        }
-        return peak;
-    }
-
-  private:
-    int _clip(int minute) const {
-        return std::clamp(minute, _first, _first + static_cast<int>(_counts.size()));
-    }
-    size_t _index(int minute) const { return static_cast<size_t>(minute - _first); }
-    int _first;
-    std::vector<int> _counts;
+// The span of the day over which entries are counted. Minutes outside it (more than a day
+// away from the grid) are not counted; no event of a page reaches them.
+struct CountWindow {
+    int first = 0;
+    int end = 0;
+    int clip(int minute) const { return std::clamp(minute, first, end); }
 };
 
-MinuteCounts counts_around_grid(const std::vector<LayoutEntry>& entries) {
+CountWindow count_window(const std::vector<LayoutEntry>& entries) {
     int first = 0, end = 0;
     if (!entries.empty()) {
         first = entries.front().start_min;
@@ -54,7 +36,60 @@ MinuteCounts counts_around_grid(const std::vector<LayoutEntry>& entries) {
             end = std::max(end, entry.end_min);
     }
     const int low = std::clamp(first, -COUNT_WINDOW_MINUTES, 3 * COUNT_WINDOW_MINUTES);
-    return MinuteCounts(low, std::clamp(end, low, 3 * COUNT_WINDOW_MINUTES));
+    return {low, std::clamp(end, low, 3 * COUNT_WINDOW_MINUTES)};
+}
+
+// For each entry, the most entries active at one minute of its own span (itself included),
+// at most MAX_COLUMNS. The count only changes where an entry starts or ends, so it is
+// counted once per stretch between two such points, and the highest count over an entry's
+// stretches is read from a sparse table: n log n rather than entries x minutes.
+std::vector<int> peak_counts(const std::vector<LayoutEntry>& entries, const CountWindow& window) {
+    std::vector<int> points;
+    points.reserve(2 * entries.size());
+    for (const LayoutEntry& entry : entries) {
+        points.push_back(window.clip(entry.start_min));
+        points.push_back(window.clip(entry.end_min));
+    }
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    const auto index_of = [&](int minute) {
+        return static_cast<size_t>(std::lower_bound(points.begin(), points.end(), minute) -
+                                   points.begin());
+    };
+
+    // counts[k]: entries active from points[k] up to points[k + 1].
+    std::vector<int> counts(points.size() + 1, 0);
+    for (const LayoutEntry& entry : entries) {
+        ++counts[index_of(window.clip(entry.start_min))];
+        --counts[index_of(window.clip(entry.end_min))];
+    }
+    for (size_t k = 1; k < counts.size(); ++k)
+        counts[k] += counts[k - 1];
+    for (int& count : counts)
+        count = std::min(count, MAX_COLUMNS);
+
+    // levels[j][k]: the highest count of the 2^j stretches from stretch k.
+    std::vector<std::vector<int>> levels{counts};
+    for (size_t width = 1; 2 * width <= counts.size(); width *= 2) {
+        const std::vector<int>& below = levels.back();
+        std::vector<int> level(counts.size() - 2 * width + 1);
+        for (size_t k = 0; k < level.size(); ++k)
+            level[k] = std::max(below[k], below[k + width]);
+        levels.push_back(std::move(level));
+    }
+
+    std::vector<int> peaks(entries.size(), 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const size_t first = index_of(window.clip(entries[i].start_min));
+        const size_t end = index_of(window.clip(entries[i].end_min));
+        if (first >= end)
+            continue;  // nothing of it lies in the window
+        size_t level = 0;
+        while ((size_t{2} << level) <= end - first)
+            ++level;
+        peaks[i] = std::max(levels[level][first], levels[level][end - (size_t{1} << level)]);
+    }
+    return peaks;
 }
 
 // Minutes rounded to the nearest multiple of 15, at least 15.
@@ -106,37 +141,68 @@ std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>
                          return a.end_min - a.start_min > b.end_min - b.start_min;
                      });
 
-    MinuteCounts active = counts_around_grid(entries);
-    for (const LayoutEntry& entry : entries)
-        active.add(entry);
+    // Entries come in order of their start, so an earlier entry overlaps entry i exactly when
+    // it ends after i starts; the latest end in each column tells whether it is taken.
+    const std::vector<int> peaks = peak_counts(entries, count_window(entries));
+    int column_end[MAX_COLUMNS] = {};
+    bool column_used[MAX_COLUMNS] = {};
     for (size_t i = 0; i < entries.size(); ++i) {
         LayoutEntry& entry = entries[i];
-        entry.max_concurrent = std::clamp(active.peak(entry), 1, MAX_COLUMNS);
-        std::vector<bool> taken(entries.size() + 1, false);
-        for (size_t j = 0; j < i; ++j) {
-            if (entries_overlap(entries[j], entry)) {
-                taken[static_cast<size_t>(entries[j].column)] = true;
-            }
-        }
+        entry.max_concurrent = std::clamp(peaks[i], 1, MAX_COLUMNS);
         int column = 0;
-        while (taken[static_cast<size_t>(column)])
+        while (column < MAX_COLUMNS && column_used[column] && column_end[column] > entry.start_min)
             ++column;
         entry.column = std::min(column, MAX_COLUMNS - 1);
+        if (!column_used[entry.column] || column_end[entry.column] < entry.end_min) {
+            column_end[entry.column] = entry.end_min;
+        }
+        column_used[entry.column] = true;
     }
     return entries;
 }
 
 std::vector<bool> shown_entries(const std::vector<LayoutEntry>& entries) {
+    // In layout order every shown entry started no later than the current one, so the most
+    // shown entries at a minute of the current one are those at its first minute: the shown
+    // entries that have not ended by then.
     std::vector<bool> shown(entries.size(), false);
-    MinuteCounts shown_at = counts_around_grid(entries);
+    const CountWindow window = count_window(entries);
+    std::priority_queue<int, std::vector<int>, std::greater<>> shown_ends;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const LayoutEntry& entry = entries[i];
-        if (shown_at.peak(entry) >= MAX_COLUMNS)
+        const int start = window.clip(entries[i].start_min);
+        const int end = window.clip(entries[i].end_min);
+        while (!shown_ends.empty() && shown_ends.top() <= start)
+            shown_ends.pop();
+        if (start < end && shown_ends.size() >= MAX_COLUMNS)
             continue;
         shown[i] = true;
-        shown_at.add(entry);
+        if (start < end)
+            shown_ends.push(end);
     }
     return shown;
+}
+
+std::vector<bool> same_color_neighbours(const std::vector<LayoutEntry>& entries,
+                                        const std::vector<bool>& shown,
+                                        const std::vector<std::string>& colors) {
+    // Walking in layout order, the shown entries that overlap the current one from before are
+    // those still running at its start; there are only a few at any time.
+    std::vector<bool> marked(entries.size(), false);
+    std::vector<size_t> running;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!shown[i])
+            continue;
+        std::erase_if(running,
+                      [&](size_t j) { return entries[j].end_min <= entries[i].start_min; });
+        for (size_t j : running) {
+            if (colors[j] == colors[i]) {
+                marked[i] = true;
+                marked[j] = true;
+            }
+        }
+        running.push_back(i);
+    }
+    return marked;
 }
 
 void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
@@ -157,6 +223,7 @@ void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
     colors.reserve(entries.size());
     for (const LayoutEntry& entry : entries)
         colors.push_back(_get_event_color(entry.event->source_url));
+    const std::vector<bool> same_color = same_color_neighbours(entries, shown, colors);
 
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!shown[i])
@@ -164,13 +231,7 @@ void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
         const LayoutEntry& entry = entries[i];
         const DayPageEvent& event = *entry.event;
 
-        bool border = false;
-        if (entry.max_concurrent > 1) {
-            for (size_t j = 0; j < entries.size() && !border; ++j) {
-                border = j != i && shown[j] && colors[j] == colors[i] &&
-                         entries_overlap(entries[j], entry);
-            }
-        }
+        const bool border = entry.max_concurrent > 1 && same_color[i];
 
         const int drawn_start = std::max(event.start_minutes, top);
         const double box_top =

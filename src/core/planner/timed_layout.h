@@ -3,6 +3,7 @@
 // each box stands.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/planner/day_page_event.h"
@@ -34,6 +35,12 @@ std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>
 // For each entry in layout order, whether it is shown: an entry is hidden when some minute
 // of it already holds three shown entries.
 std::vector<bool> shown_entries(const std::vector<LayoutEntry>& entries);
+
+// For each entry in layout order, whether it is shown and overlaps another shown entry of the
+// same colour text (`colors` holds each entry's colour).
+std::vector<bool> same_color_neighbours(const std::vector<LayoutEntry>& entries,
+                                        const std::vector<bool>& shown,
+                                        const std::vector<std::string>& colors);
 
 bool entries_overlap(const LayoutEntry& a, const LayoutEntry& b);
 

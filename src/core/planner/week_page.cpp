@@ -80,28 +80,28 @@ void EnhancedPlannerGenerator::_generate_week_page(Canvas& canvas, const Date& w
 
 void EnhancedPlannerGenerator::_draw_week_row_events(Canvas& canvas, const Date& date, double left,
                                                      double bottom, double width, double height) {
-    const EventList* events = events_for(date);
+    const size_t limit = EVENT_COLUMNS * EVENTS_PER_COLUMN;
+    const std::optional<DayEvents> events = events_for(date, limit);
     if (!events)
         return;
 
     // Three columns over 85 % of the area, filled top to bottom; the rest keeps the marker.
     const double column_width = width * 0.85 / EVENT_COLUMNS;
-    const size_t limit = EVENT_COLUMNS * EVENTS_PER_COLUMN;
     size_t drawn = 0;
-    for (; drawn < events->size() && drawn < limit; ++drawn) {
+    for (; drawn < events->first.size(); ++drawn) {
         const auto column = static_cast<double>(drawn / EVENTS_PER_COLUMN);
         const auto place = static_cast<double>(drawn % EVENTS_PER_COLUMN);
         const double box_left = left + column * column_width + 2;
         const double box_bottom = bottom + height - 5 - place * BOX_STEP - BOX_HEIGHT;
         if (box_bottom < bottom + 2)
             break;
-        _draw_event_box(canvas, (*events)[drawn].get(), box_left, box_bottom, column_width - 4,
+        _draw_event_box(canvas, events->first[drawn].get(), box_left, box_bottom, column_width - 4,
                         BOX_HEIGHT, box_left + 3);
     }
 
-    if (drawn < events->size()) {
+    if (drawn < events->total) {
         const std::string& bold = FONT_BOLD();
-        const std::string marker = "+" + std::to_string(events->size() - drawn);
+        const std::string marker = "+" + std::to_string(events->total - drawn);
         canvas.set_fill_color(colors::BLACK);
         canvas.set_font(bold, MARKER_FONT_SIZE);
         canvas.draw_string(left + width - string_width(marker, bold, MARKER_FONT_SIZE) - 5,

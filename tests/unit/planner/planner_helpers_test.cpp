@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/planner/enhanced_planner_generator.h"
+#include "core/planner/prepared_day_map.h"
 
 namespace orvela {
 namespace {
@@ -88,8 +89,14 @@ std::vector<Segment> segments_of(const DayMap& map) {
     return result;
 }
 
-TEST(MultiDaySplit, SegmentsClampToTheDayPageHours) {
+PlannerSettings settings_2026() {
     PlannerSettings settings;
+    settings.year = 2026;
+    return settings;
+}
+
+TEST(MultiDaySplit, SegmentsClampToTheDayPageHours) {
+    PlannerSettings settings = settings_2026();
     settings.start_hour = 8;
     settings.end_hour = 18;
     const EnhancedPlannerGenerator generator(settings);
@@ -121,7 +128,7 @@ TEST(MultiDaySplit, SegmentsClampToTheDayPageHours) {
 }
 
 TEST(MultiDaySplit, EdgesOfTheClamp) {
-    PlannerSettings late;
+    PlannerSettings late = settings_2026();
     late.start_hour = 6;
     late.end_hour = 23;
     const Date d1{2026, 5, 1}, d2{2026, 5, 2}, d3{2026, 5, 3};
@@ -141,7 +148,7 @@ TEST(MultiDaySplit, EdgesOfTheClamp) {
 }
 
 TEST(MultiDaySplit, PassesOtherEventsThrough) {
-    const EnhancedPlannerGenerator generator;
+    const EnhancedPlannerGenerator generator(settings_2026());
     const Date day{2026, 5, 1};
     auto all_day = std::make_shared<Event>();
     all_day->set("all_day", true);
@@ -161,7 +168,7 @@ TEST(MultiDaySplit, PassesOtherEventsThrough) {
 }
 
 TEST(MultiDaySplit, SegmentsLandBehindWhatTheirDayAlreadyHolds) {
-    const EnhancedPlannerGenerator generator;
+    const EnhancedPlannerGenerator generator(settings_2026());
     const Date d1{2026, 5, 1}, d2{2026, 5, 2};
     const EventPtr overnight = timed_event("overnight", at(d1, 22), at(d2, 3));
     const EventPtr morning = timed_event("morning", at(d2, 1), at(d2, 2));
@@ -171,6 +178,91 @@ TEST(MultiDaySplit, SegmentsLandBehindWhatTheirDayAlreadyHolds) {
     ASSERT_EQ(second.size(), 2u);
     EXPECT_EQ(second[0]->text_or("title", ""), "overnight");
     EXPECT_EQ(second[1].get(), morning.get());
+}
+
+// Pieces go to the days the planner shows: the 2026 planner's week pages run from Monday
+// 29 December 2025 to Sunday 3 January 2027 (Monday-start weeks), or from Sunday 28 December
+// 2025 to Saturday 2 January 2027 (Sunday-start weeks).
+TEST(MultiDaySplit, OnlyTheShownDaysGetPieces) {
+    struct Case {
+        const char* name;
+        bool sunday;
+        DateTime start, end;
+        std::string first_key, last_key;
+        size_t keys;  // the event's own key included
+        std::string first_start_time, last_end_time;
+    };
+    const Date own{2015, 6, 1};
+    const std::vector<Case> cases = {
+        {"decade_monday_weeks", false, at(own, 22), at(Date{2035, 1, 1}, 2), "2025-12-29",
+         "2027-01-03", 1 + 371, "08:00", "19:00"},
+        {"decade_sunday_weeks", true, at(own, 22), at(Date{2035, 1, 1}, 2), "2025-12-28",
+         "2027-01-02", 1 + 371, "08:00", "19:00"},
+        {"ends_inside", false, at(own, 22), at(Date{2026, 1, 2}, 2), "2025-12-29", "2026-01-02",
+         1 + 5, "08:00", "02:00"},
+        {"starts_inside", false, at(Date{2026, 12, 30}, 22), at(Date{2035, 1, 1}, 2), "2026-12-30",
+         "2027-01-03", 5, "22:00", "19:00"},
+        {"before_the_shown_days", false, at(own, 22), at(Date{2025, 12, 28}, 2), "", "", 1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlannerSettings settings = settings_2026();
+        settings.week_starts_sunday = c.sunday;
+        settings.start_hour = 8;
+        settings.end_hour = 18;
+        const EnhancedPlannerGenerator generator(settings);
+        const std::string own_key = format_date_for_page_name(c.start.date);
+        const DayMap output =
+            generator._split_multi_day_events({{own_key, {timed_event("long", c.start, c.end)}}});
+        EXPECT_EQ(output.size(), c.keys);
+        ASSERT_TRUE(output.contains(own_key));  // the event's own key stays
+        std::vector<std::pair<std::string, EventPtr>> pieces;
+        for (const auto& [key, events] : output) {
+            for (const EventPtr& event : events)
+                pieces.emplace_back(key, event);
+        }
+        if (c.first_key.empty()) {
+            EXPECT_TRUE(pieces.empty());
+            continue;
+        }
+        ASSERT_EQ(pieces.size(), c.keys - (output.at(own_key).empty() ? 1 : 0));
+        EXPECT_EQ(pieces.front().first, c.first_key);
+        EXPECT_EQ(pieces.back().first, c.last_key);
+        EXPECT_EQ(pieces.front().second->text_or("start_time", ""), c.first_start_time);
+        EXPECT_EQ(pieces.back().second->text_or("end_time", ""), c.last_end_time);
+        for (const auto& [key, piece] : pieces) {
+            EXPECT_EQ(format_date_for_page_name(piece->date_time("start")->date), key);
+            EXPECT_EQ(format_date_for_page_name(*piece->date("end_date")), key);
+        }
+    }
+}
+
+// Month and week cells ask for their first few events and the count of the rest: pieces and
+// the day's own events in the order of the whole list, with the count of all of them.
+TEST(MultiDaySplit, FirstEventsOfADayAndItsCount) {
+    const Date d1{2026, 5, 1}, d2{2026, 5, 2}, d3{2026, 5, 3};
+    const EventPtr early = timed_event("early", at(d1, 22), at(d3, 3));  // key 1 May
+    const EventPtr own = timed_event("own", at(d2, 9), at(d2, 10));      // key 2 May
+    const EventPtr later = timed_event("later", at(d2, 20), at(d3, 1));  // key 2 May
+    const EventPtr far = timed_event("far", at(Date{1999, 1, 1}, 8), at(Date{2100, 1, 1}, 9));
+    const PreparedDayMap map(
+        {{"1999-01-01", {far}}, {"2026-05-01", {early}}, {"2026-05-02", {own, later}}},
+        Date{2025, 12, 29}, Date{2027, 1, 3}, 8, 18);
+    const std::vector<std::string> whole = {"far", "early", "own", "later"};
+    for (size_t limit = 0; limit <= 5; ++limit) {
+        SCOPED_TRACE(limit);
+        const auto day = map.events(d2, limit);
+        ASSERT_TRUE(day.has_value());
+        EXPECT_EQ(day->total, 4u);
+        ASSERT_EQ(day->first.size(), std::min<size_t>(limit, 4));
+        for (size_t i = 0; i < day->first.size(); ++i)
+            EXPECT_EQ(day->first[i]->text_or("title", ""), whole[i]);
+    }
+    EXPECT_EQ(map.events(d2)->first[1]->text_or("start_time", ""), "08:00");  // a piece
+    EXPECT_EQ(map.events(d2)->first[2].get(), own.get());                     // its own
+    EXPECT_EQ(map.events(Date{2027, 1, 3})->total, 1u);                       // the last shown day
+    EXPECT_FALSE(map.events(Date{2027, 1, 4}).has_value());
+    EXPECT_FALSE(map.events(Date{1999, 1, 2}).has_value());  // not shown: no pieces
 }
 
 }  // namespace

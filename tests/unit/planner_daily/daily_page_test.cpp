@@ -378,5 +378,34 @@ TEST(PastMidnight, LongEventsAndTheYearEnd) {
     EXPECT_TRUE(planner.daily(Date{2026, 1, 1}, DrawOp::Kind::round_rect).empty());
 }
 
+// One generator drawing several planners: a later run given an empty or no day map shows no
+// event of an earlier run, on any page, also when the day runs past midnight.
+TEST(GeneratorRuns, AnEmptyDayMapShowsNoEventOfAnEarlierRun) {
+    TempHome home;
+    const Date monday{2026, 3, 2};
+    const DayMap busy = day_map_of(
+        {timed_record("Late show", monday, "23:00", "01:00", "cal-a", add_days(monday, 1)),
+         timed_record("Morning", monday, "10:00", "11:00"),
+         timed_record("Evening", monday, "18:00", "19:00"), all_day_record("Holiday", monday)});
+    const DayMap empty;
+    for (const auto& [start_hour, end_hour] : {std::pair{6, 17}, std::pair{16, 2}}) {
+        SCOPED_TRACE(std::to_string(start_hour) + " to " + std::to_string(end_hour));
+        EnhancedPlannerGenerator generator(settings_2026(start_hour, end_hour));
+        RecordingCanvas first;
+        generator.render(first, &busy);
+        ASSERT_FALSE(first.of_kind(DrawOp::Kind::round_rect).empty());
+
+        for (const DayMap* later : {&empty, static_cast<const DayMap*>(nullptr)}) {
+            RecordingCanvas canvas;
+            generator.render(canvas, later);
+            EXPECT_TRUE(canvas.of_kind(DrawOp::Kind::round_rect).empty());
+            for (const DrawOp& text : canvas.of_kind(DrawOp::Kind::text)) {
+                EXPECT_NE(text.text, "All Day");
+                EXPECT_FALSE(text.text.starts_with("+")) << text.text;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvela::testing

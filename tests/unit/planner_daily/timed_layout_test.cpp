@@ -10,12 +10,15 @@
 namespace orvela::testing {
 namespace {
 
-constexpr double T = FIRST_ROW_TOP;
-constexpr double X0 = 58;
-constexpr double COL = (CONTENT_WIDTH - 50 - 6) * 0.5;  // 84.09
-constexpr double FULL = RIGHT_EDGE - X0;                // 184.18
-constexpr double HALF = FULL / 2;
-constexpr double THIRD = FULL / 3;
+// Positions and sizes as the layout rules state them, to 0.01 pt: the first row top (no
+// all-day band), and the boxes of one event (half or full width), of halves and of thirds.
+constexpr double TOLERANCE = 0.01;
+constexpr double T = 402.55;
+constexpr double X = 60;
+constexpr double COLUMN_W = 80.09, FULL_W = 180.18;
+constexpr double HALF_X = 152.09, HALF_W = 88.09;
+constexpr double THIRD_X1 = 121.39, THIRD_X2 = 182.79, THIRD_W = 57.39;
+constexpr double MARGIN_X = 244.18;  // hidden-event markers, 2 pt into the right margin
 const Date DAY{2026, 3, 4};
 const CalendarColors COLORS{{"cal-a", "#1E88E5"}, {"cal-b", "#E53935"}};
 
@@ -62,10 +65,10 @@ TEST_P(TimedLayout, PlacesTheBoxesAndMarkers) {
     ASSERT_EQ(boxes.size(), c.boxes.size());
     for (size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE("box " + std::to_string(i));
-        EXPECT_NEAR(boxes[i].x1, c.boxes[i].x, 1e-6);
-        EXPECT_NEAR(boxes[i].y1 + boxes[i].y2, c.boxes[i].top, 1e-6);
-        EXPECT_NEAR(boxes[i].x2, c.boxes[i].width, 1e-6);
-        EXPECT_NEAR(boxes[i].y2, c.boxes[i].height, 1e-6);
+        EXPECT_NEAR(boxes[i].x1, c.boxes[i].x, TOLERANCE);
+        EXPECT_NEAR(boxes[i].y1 + boxes[i].y2, c.boxes[i].top, TOLERANCE);
+        EXPECT_NEAR(boxes[i].x2, c.boxes[i].width, TOLERANCE);
+        EXPECT_NEAR(boxes[i].y2, c.boxes[i].height, TOLERANCE);
         EXPECT_EQ(boxes[i].radius, 2);
         EXPECT_TRUE(boxes[i].fill);
         EXPECT_EQ(boxes[i].stroke, c.boxes[i].border);
@@ -78,14 +81,14 @@ TEST_P(TimedLayout, PlacesTheBoxesAndMarkers) {
     for (const DrawOp& text : planner.daily(DAY, DrawOp::Kind::text)) {
         if (text.text.starts_with("+")) {
             markers.push_back({text.text, text.y1});
-            EXPECT_NEAR(text.x1, RIGHT_EDGE + 2, 1e-6);
+            EXPECT_NEAR(text.x1, MARGIN_X, TOLERANCE);
             EXPECT_EQ(text.fill_color, colors::BLACK);
         }
     }
     ASSERT_EQ(markers.size(), c.markers.size());
     for (size_t i = 0; i < markers.size(); ++i) {
         EXPECT_EQ(markers[i].text, c.markers[i].text);
-        EXPECT_NEAR(markers[i].baseline, c.markers[i].baseline, 1e-6);
+        EXPECT_NEAR(markers[i].baseline, c.markers[i].baseline, TOLERANCE);
     }
 }
 
@@ -94,56 +97,55 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LayoutCase{.name = "one_hour_takes_the_left_column",
                    .events = {{"Standup", "09:00", "10:00"}},
-                   .boxes = {{60, T - 73, COL - 4, 23}}},
+                   .boxes = {{X, T - 73, COLUMN_W, 23}}},
         LayoutCase{.name = "one_hour_full_width",
                    .full_width = true,
                    .events = {{"Standup", "09:00", "10:00"}},
-                   .boxes = {{60, T - 73, FULL - 4, 23}}},
+                   .boxes = {{X, T - 73, FULL_W, 23}}},
         LayoutCase{.name = "start_before_first_hour_drawn_from_grid_top",
                    .events = {{"Early", "05:30", "07:00"}},
-                   .boxes = {{60, T - 1, COL - 4, 23}}},
+                   .boxes = {{X, T - 1, COLUMN_W, 23}}},
         LayoutCase{.name = "cut_fifteen_minutes_past_the_grid",
                    .events = {{"Long", "16:00", "20:00"}},
-                   .boxes = {{60, T - 241, COL - 4, 53}}},
+                   .boxes = {{X, T - 241, COLUMN_W, 53}}},
         LayoutCase{.name = "five_minutes_get_the_minimum_box",
                    .events = {{"Ping", "09:00", "09:05"}},
-                   .boxes = {{60, T - 73, COL - 4, 8}}},
+                   .boxes = {{X, T - 73, COLUMN_W, 8}}},
         LayoutCase{.name = "same_colour_halves_with_borders",
                    .events = {{"A", "09:00", "10:00"}, {"B", "09:00", "10:00"}},
-                   .boxes = {{60, T - 73, HALF - 4, 23, true},
-                             {X0 + HALF + 2, T - 73, HALF - 4, 23, true}}},
+                   .boxes = {{X, T - 73, HALF_W, 23, true}, {HALF_X, T - 73, HALF_W, 23, true}}},
         LayoutCase{.name = "different_colours_halves_without_borders",
                    .events = {{"A", "09:00", "10:00"}, {"B", "09:30", "10:30", "cal-b"}},
-                   .boxes = {{60, T - 73, HALF - 4, 23}, {X0 + HALF + 2, T - 85, HALF - 4, 23}}},
+                   .boxes = {{X, T - 73, HALF_W, 23}, {HALF_X, T - 85, HALF_W, 23}}},
         LayoutCase{.name = "four_at_one_hour_three_shown_and_plus_one",
                    .events = {{"A", "10:00", "11:00"},
                               {"B", "10:00", "11:00", "cal-b"},
                               {"C", "10:00", "11:00"},
                               {"D", "10:00", "11:00", "cal-b"}},
-                   .boxes = {{60, T - 97, THIRD - 4, 23, true},
-                             {X0 + THIRD + 2, T - 97, THIRD - 4, 23},
-                             {X0 + 2 * THIRD + 2, T - 97, THIRD - 4, 23, true}},
+                   .boxes = {{X, T - 97, THIRD_W, 23, true},
+                             {THIRD_X1, T - 97, THIRD_W, 23},
+                             {THIRD_X2, T - 97, THIRD_W, 23, true}},
                    .markers = {{"+1", T - 4 * 24 - 15}}},
         LayoutCase{.name = "long_event_thirds_short_neighbour_halves",
                    .events = {{"A", "09:00", "12:00"},
                               {"B", "09:00", "10:00", "cal-b"},
                               {"C", "09:00", "10:00"},
                               {"D", "11:00", "12:00", "cal-b"}},
-                   .boxes = {{60, T - 73, THIRD - 4, 71, true},
-                             {X0 + THIRD + 2, T - 73, THIRD - 4, 23},
-                             {X0 + 2 * THIRD + 2, T - 73, THIRD - 4, 23, true},
-                             {X0 + HALF + 2, T - 121, HALF - 4, 23}}},
+                   .boxes = {{X, T - 73, THIRD_W, 71, true},
+                             {THIRD_X1, T - 73, THIRD_W, 23},
+                             {THIRD_X2, T - 73, THIRD_W, 23, true},
+                             {HALF_X, T - 121, HALF_W, 23}}},
         LayoutCase{.name = "zero_length_reaches_grid_bottom_in_layout",
                    .events = {{"Zero", "14:00", "14:00"}, {"Later", "15:00", "16:00", "cal-b"}},
-                   .boxes = {{60, T - 193, HALF - 4, 8}, {X0 + HALF + 2, T - 217, HALF - 4, 23}}},
+                   .boxes = {{X, T - 193, HALF_W, 8}, {HALF_X, T - 217, HALF_W, 23}}},
         LayoutCase{.name = "last_hour_23_clip_on_next_day",
                    .end_hour = 23,
                    .events = {{"Late", "22:00", "23:30"}},
-                   .boxes = {{60, T - 385, COL - 4, 35}}},
+                   .boxes = {{X, T - 385, COLUMN_W, 35}}},
         LayoutCase{.name = "end_before_start_drawn_fifteen_minutes",
                    .end_hour = 23,
                    .events = {{"Overnight", "23:00", "01:00"}},
-                   .boxes = {{60, T - 409, COL - 4, 8}}},
+                   .boxes = {{X, T - 409, COLUMN_W, 8}}},
         LayoutCase{.name = "outside_the_grid_not_drawn",
                    .events = {{"Night", "03:00", "05:00"}, {"Evening", "18:00", "19:00"}},
                    .boxes = {}},
@@ -152,9 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                               {"B", "05:00", "07:00", "cal-b"},
                               {"C", "05:00", "07:00"},
                               {"D", "05:00", "07:00", "cal-b"}},
-                   .boxes = {{60, T - 1, THIRD - 4, 23, true},
-                             {X0 + THIRD + 2, T - 1, THIRD - 4, 23},
-                             {X0 + 2 * THIRD + 2, T - 1, THIRD - 4, 23, true}},
+                   .boxes = {{X, T - 1, THIRD_W, 23, true},
+                             {THIRD_X1, T - 1, THIRD_W, 23},
+                             {THIRD_X2, T - 1, THIRD_W, 23, true}},
                    .markers = {{"+1", T - 15}}}),
     CaseName());
 
@@ -293,6 +295,83 @@ TEST(ConcurrentEvents, CrowdedDayStaysBounded) {
     const auto shown = shown_entries(entries);
     // The three long events come first at 06:00 and fill every minute.
     EXPECT_EQ(std::count(shown.begin(), shown.end(), true), 3);
+}
+
+// The layout rules stated minute by minute, to hold the layout against on random days.
+struct MinuteByMinute {
+    std::vector<int> counts, columns;
+    std::vector<bool> shown, same_color;
+};
+
+MinuteByMinute minute_by_minute(const std::vector<LayoutEntry>& entries,
+                                const std::vector<std::string>& colors) {
+    constexpr int FIRST = -24 * 60, END = 3 * 24 * 60;
+    const auto overlap = [](const LayoutEntry& a, const LayoutEntry& b) {
+        return a.start_min < b.end_min && b.start_min < a.end_min;
+    };
+    MinuteByMinute result;
+    std::vector<int> shown_at(END - FIRST, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        int peak = 0;
+        for (int m = entries[i].start_min; m < entries[i].end_min; ++m) {
+            int active = 0;
+            for (const LayoutEntry& other : entries)
+                active += other.start_min <= m && m < other.end_min;
+            peak = std::max(peak, active);
+        }
+        result.counts.push_back(std::clamp(peak, 1, 3));
+        int column = 0;
+        for (bool taken = true; taken; column += taken) {
+            taken = false;
+            for (size_t j = 0; j < i; ++j)
+                taken = taken || (overlap(entries[j], entries[i]) && result.columns[j] == column);
+        }
+        result.columns.push_back(std::min(column, 2));
+        bool full = false;
+        for (int m = entries[i].start_min; m < entries[i].end_min; ++m)
+            full = full || shown_at[static_cast<size_t>(m - FIRST)] >= 3;
+        result.shown.push_back(!full);
+        for (int m = entries[i].start_min; m < entries[i].end_min && !full; ++m)
+            ++shown_at[static_cast<size_t>(m - FIRST)];
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        bool same = false;
+        for (size_t j = 0; j < entries.size(); ++j) {
+            same = same || (i != j && result.shown[i] && result.shown[j] &&
+                            colors[i] == colors[j] && overlap(entries[i], entries[j]));
+        }
+        result.same_color.push_back(same);
+    }
+    return result;
+}
+
+TEST(ConcurrentEvents, AgreeWithTheRulesCountedMinuteByMinute) {
+    std::mt19937 random(11);
+    const std::pair<int, int> hours[] = {{6, 17}, {0, 23}, {16, 2}, {9, 9}};
+    for (int round = 0; round < 300; ++round) {
+        const auto [start_hour, end_hour] = hours[round % 4];
+        // Quarter-hour times make many equal starts and ends; some end before they start.
+        std::vector<DayPageEvent> events(static_cast<size_t>(1 + random() % 30));
+        for (DayPageEvent& event : events) {
+            const int span = end_hour < start_hour ? 3 * 24 : 24;
+            event.start_minutes = static_cast<int>(random() % (span * 4)) * 15 - 60;
+            event.end_minutes = event.start_minutes + static_cast<int>(random() % 24) * 15 - 45;
+        }
+        const auto entries = _find_concurrent_events(events, start_hour, end_hour);
+        const auto shown = shown_entries(entries);
+        std::vector<std::string> colors;
+        for (size_t i = 0; i < entries.size(); ++i)
+            colors.push_back(random() % 2 ? "#111111" : "#222222");
+        const MinuteByMinute expected = minute_by_minute(entries, colors);
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE("entry " + std::to_string(i));
+            ASSERT_EQ(entries[i].max_concurrent, expected.counts[i]);
+            ASSERT_EQ(entries[i].column, expected.columns[i]);
+        }
+        ASSERT_EQ(shown, expected.shown);
+        ASSERT_EQ(same_color_neighbours(entries, shown, colors), expected.same_color);
+    }
 }
 
 }  // namespace

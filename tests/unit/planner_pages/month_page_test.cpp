@@ -9,7 +9,17 @@ namespace {
 
 const double W = REMARKABLE_WIDTH;
 const double H = REMARKABLE_HEIGHT;
-const double CELL_W = (W - 20) / 7;
+
+// Sizes as the month page's rules state them, to 0.01 pt; positions built from them are
+// good to 0.02 pt.
+constexpr double TOLERANCE = 0.02;
+constexpr double CELL_W = 34.31;
+constexpr double GRID_RIGHT = 250.18;
+constexpr double GRID_TOP = 380.55;
+constexpr double WEEKDAY_BASELINE = 390.55;
+double cell_height(int rows) {
+    return rows == 4 ? 90.64 : rows == 5 ? 72.51 : 60.42;
+}
 
 struct CellBox {
     double left, bottom, width, height;
@@ -20,7 +30,7 @@ struct CellBox {
 CellBox cell_of(const Date& date, bool sunday) {
     const MonthGrid grid = get_month_calendar(date.year, date.month, sunday);
     const int rows = static_cast<int>(grid.size());
-    const double height = (H - 100) / rows;
+    const double height = cell_height(rows);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < 7; ++column) {
             if (grid[row][column] == date.day) {
@@ -37,8 +47,9 @@ class MonthPageTest : public PlannerPageTest {};
 struct FebruaryCase {
     const char* name;
     bool sunday;
-    int rows;
-    int boxes;  // of the 7 events of 10 February
+    std::vector<double> row_lines;    // heights of the horizontal grid lines, bottom up
+    CellBox cell;                     // of 10 February
+    std::vector<double> box_bottoms;  // of its 7 events, those that fit
 };
 
 void PrintTo(const FebruaryCase& c, std::ostream* os) {
@@ -49,55 +60,55 @@ class FebruaryTest : public PlannerPageTest, public ::testing::WithParamInterfac
 
 TEST_P(FebruaryTest, RowsCellHeightsAndBoxesPerCellFollowTheWeekStart) {
     const FebruaryCase& c = GetParam();
-    const Date busy{2026, 2, 10};
     RenderedPlanner planner(settings_2026(c.sunday), {{"2026-02-10", numbered_events(7)}});
 
     // Grid lines over the whole grid: rows + 1 horizontal, 8 vertical, grey 0.5.
-    int horizontal = 0, vertical = 0;
+    std::vector<double> horizontal;
+    int vertical = 0;
     for (const DrawOp& line : planner.ops("month2", DrawOp::Kind::line)) {
         EXPECT_EQ(line.stroke_color, colors::GREY);
         EXPECT_EQ(line.line_width, 0.5);
         if (line.y1 == line.y2) {
-            EXPECT_NEAR(line.y1, 18 + horizontal * (H - 100) / c.rows, EPS);
-            EXPECT_NEAR(line.x1, 10, EPS);
-            EXPECT_NEAR(line.x2, W - 10, EPS);
-            ++horizontal;
+            horizontal.push_back(line.y1);
+            EXPECT_NEAR(line.x1, 10, TOLERANCE);
+            EXPECT_NEAR(line.x2, GRID_RIGHT, TOLERANCE);
         } else {
-            EXPECT_NEAR(line.y1, 18, EPS);
-            EXPECT_NEAR(line.y2, H - 82, EPS);
+            EXPECT_NEAR(line.y1, 18, TOLERANCE);
+            EXPECT_NEAR(line.y2, GRID_TOP, TOLERANCE);
             ++vertical;
         }
     }
-    EXPECT_EQ(horizontal, c.rows + 1);
+    ASSERT_EQ(horizontal.size(), c.row_lines.size());
+    for (size_t i = 0; i < horizontal.size(); ++i)
+        EXPECT_NEAR(horizontal[i], c.row_lines[i], TOLERANCE) << i;
     EXPECT_EQ(vertical, 8);
 
-    const CellBox cell = cell_of(busy, c.sunday);
-    EXPECT_NEAR(cell.height, (H - 100) / c.rows, EPS);
+    const CellBox& cell = c.cell;
     const auto boxes =
         planner.boxes_in("month2", cell.left, cell.bottom, cell.left + cell.width, cell.top());
-    ASSERT_EQ(boxes.size(), static_cast<size_t>(c.boxes));
-    for (int i = 0; i < c.boxes; ++i) {
+    ASSERT_EQ(boxes.size(), c.box_bottoms.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(boxes[i].x1, cell.left + 2, EPS);
-        EXPECT_NEAR(boxes[i].y1, cell.top() - (18 + 16 * i) - 15, EPS);
-        EXPECT_NEAR(boxes[i].x2, cell.width - 4, EPS);
+        EXPECT_NEAR(boxes[i].x1, cell.left + 2, TOLERANCE);
+        EXPECT_NEAR(boxes[i].y1, c.box_bottoms[i], TOLERANCE);
+        EXPECT_NEAR(boxes[i].x2, 30.31, TOLERANCE);
         EXPECT_EQ(boxes[i].y2, 15);
         EXPECT_EQ(boxes[i].radius, 2);
         EXPECT_TRUE(boxes[i].fill);
         EXPECT_FALSE(boxes[i].stroke);
         EXPECT_EQ(boxes[i].fill_color, *Color::from_hex(WORK_COLOR));
-        EXPECT_GE(boxes[i].y1, cell.bottom + 5 - EPS);  // no box is cut off
     }
 
-    // The rest is counted by a marker 3 pt left of the cell's right edge.
-    const std::string marker = "+" + std::to_string(7 - c.boxes);
+    // The rest is counted by a marker ending 3 pt left of the cell's right edge.
+    const std::string marker = "+" + std::to_string(7 - c.box_bottoms.size());
     const auto texts = planner.texts("month2");
     const auto found = std::find_if(texts.begin(), texts.end(),
                                     [&](const DrawOp& op) { return op.text[0] == '+'; });
     ASSERT_NE(found, texts.end());
     EXPECT_EQ(found->text, marker);
-    EXPECT_NEAR(found->x1, cell.left + cell.width - string_width(marker, FONT_BOLD(), 6) - 3, EPS);
-    EXPECT_NEAR(found->y1, cell.bottom + 2, EPS);
+    EXPECT_NEAR(found->x1 + string_width(marker, FONT_BOLD(), 6), cell.left + cell.width - 3,
+                TOLERANCE);
+    EXPECT_NEAR(found->y1, cell.bottom + 2, TOLERANCE);
     EXPECT_EQ(found->font, FONT_BOLD());
     EXPECT_EQ(found->font_size, 6);
     EXPECT_EQ(found->fill_color, colors::BLACK);
@@ -107,15 +118,25 @@ TEST_P(FebruaryTest, RowsCellHeightsAndBoxesPerCellFollowTheWeekStart) {
     const auto link = std::find_if(links.begin(), links.end(),
                                    [](const DrawOp& op) { return op.text == "page106"; });
     ASSERT_NE(link, links.end());  // 10 February = 66 + 40
-    EXPECT_NEAR(link->x1, cell.left, EPS);
-    EXPECT_NEAR(link->y1, cell.bottom, EPS);
-    EXPECT_NEAR(link->x2, cell.left + cell.width, EPS);
-    EXPECT_NEAR(link->y2, cell.top(), EPS);
+    EXPECT_NEAR(link->x1, cell.left, TOLERANCE);
+    EXPECT_NEAR(link->y1, cell.bottom, TOLERANCE);
+    EXPECT_NEAR(link->x2, cell.left + cell.width, TOLERANCE);
+    EXPECT_NEAR(link->y2, cell.top(), TOLERANCE);
 }
 
+// February 2026 starts on a Sunday: 4 rows of 90.64 with Sunday-start weeks (10 February in
+// row 1, column 2), 5 rows of 72.51 with Monday-start weeks (row 2, column 1).
 INSTANTIATE_TEST_SUITE_P(Modes, FebruaryTest,
-                         ::testing::Values(FebruaryCase{"SundayStartFourRows", true, 4, 4},
-                                           FebruaryCase{"MondayStartFiveRows", false, 5, 3}),
+                         ::testing::Values(FebruaryCase{"SundayStartFourRows",
+                                                        true,
+                                                        {18, 108.64, 199.27, 289.91, 380.55},
+                                                        {78.62, 199.27, 34.31, 90.64},
+                                                        {256.91, 240.91, 224.91, 208.91}},
+                                           FebruaryCase{"MondayStartFiveRows",
+                                                        false,
+                                                        {18, 90.51, 163.02, 235.53, 308.04, 380.55},
+                                                        {44.31, 163.02, 34.31, 72.51},
+                                                        {202.53, 186.53, 170.53}}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MonthPageTest, SixRowMonthHoldsTwoBoxesPerCell) {
@@ -138,7 +159,8 @@ TEST_F(MonthPageTest, HeadersDayNumbersAndLinksInBothWeekModes) {
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(texts.front().text, "February 2026");
 
-        const auto headers = planner.texts_in("month2", 0, H - 72, W, H - 72);
+        const auto headers =
+            planner.texts_in("month2", 0, WEEKDAY_BASELINE - 0.01, W, WEEKDAY_BASELINE + 0.01);
         ASSERT_EQ(headers.size(), 7u);
         for (int i = 0; i < 7; ++i) {
             SCOPED_TRACE(i);
@@ -146,7 +168,7 @@ TEST_F(MonthPageTest, HeadersDayNumbersAndLinksInBothWeekModes) {
             EXPECT_EQ(headers[i].text, expected);
             EXPECT_NEAR(headers[i].x1,
                         10 + i * CELL_W + (CELL_W - string_width(expected, FONT_BOLD(), 10)) / 2,
-                        EPS);
+                        TOLERANCE);
             const bool weekend = expected == "Sat" || expected == "Sun";
             EXPECT_EQ(headers[i].fill_color, weekend ? colors::WEEKEND : colors::BLACK);
         }
@@ -158,8 +180,8 @@ TEST_F(MonthPageTest, HeadersDayNumbersAndLinksInBothWeekModes) {
                                                   cell.left + cell.width, cell.top());
             ASSERT_EQ(in_cell.size(), 1u) << day;
             EXPECT_EQ(in_cell[0].text, std::to_string(day));
-            EXPECT_NEAR(in_cell[0].x1, cell.left + 5, EPS);
-            EXPECT_NEAR(in_cell[0].y1, cell.top() - 14, EPS);
+            EXPECT_NEAR(in_cell[0].x1, cell.left + 5, TOLERANCE);
+            EXPECT_NEAR(in_cell[0].y1, cell.top() - 14, TOLERANCE);
             EXPECT_EQ(in_cell[0].fill_color, colors::WEEKEND);
             EXPECT_EQ(in_cell[0].font_size, 10);
         }
@@ -214,7 +236,7 @@ TEST_P(EventLinesTest, TimeAndTitleLinesSitInTheBox) {
     std::vector<std::pair<std::string, double>> lines;
     for (const DrawOp& t : planner.texts_in("month2", cell.left, box_bottom, cell.left + cell.width,
                                             box_bottom + 15)) {
-        EXPECT_NEAR(t.x1, cell.left + 4, EPS);
+        EXPECT_NEAR(t.x1, cell.left + 4, TOLERANCE);
         EXPECT_EQ(t.fill_color, colors::WHITE);
         EXPECT_EQ(t.font, FONT_BOLD());
         EXPECT_EQ(t.font_size, 5);
@@ -223,7 +245,7 @@ TEST_P(EventLinesTest, TimeAndTitleLinesSitInTheBox) {
     ASSERT_EQ(lines.size(), c.lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].first, c.lines[i].first);
-        EXPECT_NEAR(lines[i].second, c.lines[i].second, EPS);
+        EXPECT_NEAR(lines[i].second, c.lines[i].second, TOLERANCE);
     }
 }
 
@@ -255,7 +277,7 @@ TEST_F(MonthPageTest, LongAndCjkTitlesAreShortenedToTheBox) {
         events.push_back(all_day_event(title, "unknown"));
     RenderedPlanner planner(settings_2026(true), {{"2026-02-10", events}});
     const CellBox cell = cell_of({2026, 2, 10}, true);
-    const double available = cell.width - 10;
+    const double available = 24.31;
     const auto boxes =
         planner.boxes_in("month2", cell.left, cell.bottom, cell.left + cell.width, cell.top());
     ASSERT_EQ(boxes.size(), 3u);

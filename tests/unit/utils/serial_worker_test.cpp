@@ -77,21 +77,36 @@ TEST(SerialWorker, WaitingForRoomKeepsOnlyAFewTasksInFlight) {
     EXPECT_LT(most_in_flight, 3);
 }
 
-TEST(SerialWorker, StopsWithTasksStillQueued) {
+TEST(SerialWorker, StopsWithTasksStillQueuedAfterTheRunningOneEnds) {
     std::atomic<int> ran = 0;
+    std::atomic<bool> first_finished = false;
+    std::promise<void> started;
     std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    const auto queued_token = std::make_shared<int>(0);
+    std::thread releaser;
     {
         SerialWorker worker;
-        worker.submit([&ran, released] {
+        worker.submit([&, released = release.get_future().share()] {
+            started.set_value();
             released.wait();
+            first_finished = true;
             ++ran;
         });
         for (int i = 0; i < 100; ++i)
-            worker.submit([&ran] { ++ran; });
-        release.set_value();
-    }  // the destructor returns: the running task ends, the rest may be dropped
-    EXPECT_LE(ran.load(), 101);
+            worker.submit([&ran, queued_token] { ++ran; });
+        started.get_future().wait();
+        // Released a little later, so the destructor below is most likely entered while the
+        // first task still runs; it must wait for that task either way.
+        releaser = std::thread([&release] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            release.set_value();
+        });
+    }
+    EXPECT_TRUE(first_finished.load());  // the destructor waited for the running task
+    releaser.join();
+    // The tasks it dropped are freed with it; none is left holding what it captured.
+    EXPECT_EQ(queued_token.use_count(), 1);
+    EXPECT_GE(ran.load(), 1);
 }
 
 }  // namespace
