@@ -86,7 +86,7 @@ void run(const SyncOptions& options) {
     SyncWorkflowSteps steps;
     use_sync_manager(steps, manager);
     steps.fetch_day_map = [&] {
-        return fetcher.fetch_multiple_calendars(calendars.sources, timezone, year);
+        return fetcher.fetch_calendars(calendars.sources, timezone, year);
     };
     steps.generate_planner = [&](const DayMap& day_map) {
         const PlannerSettings settings = stored_planner_settings(*config, year);
@@ -123,6 +123,9 @@ void run(const SyncOptions& options) {
             throw CliError("the tablet was not detected", EXIT_NOT_DETECTED);
         case SyncRunOutcome::UploadFailed:
             throw CliError("the planner could not be put on the tablet", EXIT_UPLOAD_FAILED);
+        case SyncRunOutcome::NoCalendarData:
+            throw CliError("no calendar could be loaded; nothing was generated or uploaded",
+                           EXIT_NO_CALENDAR_DATA);
         case SyncRunOutcome::Failed:
             break;
     }
@@ -148,8 +151,9 @@ void add_sync_command(CLI::App& app) {
     add_tablet_endpoint_options(command, options->endpoint);
     command->footer(
         "Progress lines go to standard output as LEVEL: message.\n"
-        "Exit codes: 0 synced, 3 tablet not detected, 4 upload failed, 2 bad options or settings "
-        "(no calendars, unreadable password file), 1 any other failure.");
+        "Exit codes: 0 synced, 3 tablet not detected, 4 upload failed, 5 no calendar could be "
+        "loaded (nothing generated or uploaded), 2 bad options or settings (no calendars, "
+        "unreadable password file), 1 any other failure.");
     command->callback([options] { run(*options); });
 }
 
