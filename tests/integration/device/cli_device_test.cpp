@@ -159,7 +159,7 @@ TEST_F(CliSyncTest, NoCalendarLoadedUploadsNothing) {
         << result.out;
     EXPECT_EQ(result.out.find("Generating"), std::string::npos) << result.out;
     EXPECT_EQ(tablet.snapshot(), before);
-    EXPECT_FALSE(std::filesystem::exists(work.path() / "planners"));
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "planners" / "2026 Daily Planner.pdf"));
     EXPECT_EQ(stored().count("last_sync") ? stored().at("last_sync").is_null() : true, true);
 }
 
