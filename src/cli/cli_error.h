@@ -7,6 +7,8 @@
 namespace orvela::cli {
 
 inline constexpr int EXIT_BAD_INPUT = 2;
+// Every calendar source failed (no fresh data, no fresh cache): nothing written or uploaded.
+inline constexpr int EXIT_NO_CALENDAR_DATA = 5;
 
 class CliError : public std::runtime_error {
   public:

@@ -17,6 +17,7 @@
 #include "core/planner/enhanced_planner_generator.h"
 #include "core/utils/clock.h"
 #include "core/utils/color.h"
+#include "core/utils/diagnostics.h"
 
 namespace orvela::cli {
 
@@ -128,7 +129,21 @@ void run(const GenerateOptions& options) {
         colors = std::move(calendars.colors);
         if (!calendars.sources.empty()) {
             const std::string timezone = resolve_time_zone(options.timezone, *config);
-            day_map = CalendarFetcher().fetch_multiple_calendars(calendars.sources, timezone, year);
+            CalendarFetchResult fetched =
+                CalendarFetcher().fetch_calendars(calendars.sources, timezone, year);
+            // An empty planner must not replace a full one when no calendar could be read.
+            if (fetched.all_failed()) {
+                throw CliError("no calendar could be loaded (" + fetched.failed_source_list() +
+                                   "); nothing was written",
+                               EXIT_NO_CALENDAR_DATA);
+            }
+            for (const std::string& source : fetched.failed_sources) {
+                std::cerr << printable_message("orvela-cli: warning: calendar " + source +
+                                               " could not be loaded; the planner leaves out "
+                                               "its events")
+                          << "\n";
+            }
+            day_map = std::move(fetched.day_map);
         }
     }
     for (const auto& [source, color] : extra_colors)
@@ -193,6 +208,11 @@ void add_generate_command(CLI::App& app) {
     command->add_option("--color", options->colors,
                         "Colour of a calendar's events, SOURCE=#RRGGBB (repeatable); SOURCE is "
                         "the events' source_url");
+    command->footer(
+        "Calendars that cannot be loaded are named on standard error; the planner leaves out "
+        "their events.\n"
+        "Exit codes: 0 written, 5 no calendar could be loaded (nothing written), 2 bad options "
+        "or settings, 1 any other failure.");
     command->callback([options] { run(*options); });
 }
 

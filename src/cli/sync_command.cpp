@@ -161,7 +161,7 @@ void run(const SyncOptions& options) {
     SyncWorkflowSteps steps;
     use_sync_manager(steps, manager);
     steps.fetch_day_map = [&] {
-        return fetcher.fetch_multiple_calendars(calendars.sources, timezone, year);
+        return fetcher.fetch_calendars(calendars.sources, timezone, year);
     };
     steps.generate_planner = [&](const DayMap& day_map) {
         const PlannerSettings settings = stored_planner_settings(*config, year);
@@ -200,6 +200,9 @@ void run(const SyncOptions& options) {
             throw CliError("the tablet was not detected", EXIT_NOT_DETECTED);
         case SyncRunOutcome::UploadFailed:
             throw CliError("the planner could not be put on the tablet", EXIT_UPLOAD_FAILED);
+        case SyncRunOutcome::NoCalendarData:
+            throw CliError("no calendar could be loaded; nothing was generated or uploaded",
+                           EXIT_NO_CALENDAR_DATA);
         case SyncRunOutcome::Failed:
             break;
     }
@@ -228,10 +231,11 @@ void add_sync_command(CLI::App& app) {
     command->footer(
         "Progress lines go to standard output as LEVEL: message.\n"
         "Exit codes: 0 synced, 6 synced through the USB web interface after the SSH upload "
-        "failed (a new document on the tablet), 3 tablet not detected, 4 upload failed, 2 bad "
-        "options or settings (no calendars, unknown time zone, a password file that is "
-        "missing, empty or no regular file), 1 any other failure (also: another sync run with "
-        "the same settings folder kept running for a minute).");
+        "failed (a new document on the tablet), 3 tablet not detected, 4 upload failed, 5 no "
+        "calendar could be loaded (nothing generated or uploaded), 2 bad options or settings "
+        "(no calendars, unknown time zone, a password file that is missing, empty or no "
+        "regular file), 1 any other failure (also: another sync run with the same settings "
+        "folder kept running for a minute).");
     command->callback([options] { run(*options); });
 }
 

@@ -3,16 +3,20 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+#include <limits>
+#include <system_error>
+#include <thread>
 
 #include "core/calendar/event_json.h"
 #include "core/calendar/event_json_writer.h"
 #include "core/calendar/feed_reader.h"
 #include "core/calendar/http_client.h"
 #include "core/calendar/ical.h"
+#include "core/calendar/local_file.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/diagnostics.h"
 
@@ -37,28 +41,20 @@ bool is_plain_description(std::string_view text) {
     return true;
 }
 
-std::string read_whole_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Cannot open " + path.string() + ": " + std::strerror(errno));
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (!error && size > MAX_CALENDAR_BYTES) {
-        throw std::runtime_error("The calendar is larger than the limit of " +
-                                 std::to_string(MAX_CALENDAR_BYTES / (1024 * 1024)) + " MB");
-    }
-    // Read straight into a text of the file's size; whatever the file gained since is added.
-    std::string data(error ? 0 : static_cast<size_t>(size), '\0');
-    in.read(data.data(), static_cast<std::streamsize>(data.size()));
-    data.resize(static_cast<size_t>(in.gcount()));
-    if (in && in.peek() != std::char_traits<char>::eof()) {
-        std::ostringstream rest;
-        rest << in.rdbuf();
-        data += std::move(rest).str();
-    }
-    if (in.bad())
-        throw std::runtime_error("Cannot read " + path.string());
-    return data;
+std::string rewrite_webcal(const std::string& address) {
+    return address.rfind(WEBCAL, 0) == 0 ? "https://" + address.substr(WEBCAL.size()) : address;
+}
+
+// The cache file's text around its records: what the list was made for, then the records.
+std::string cache_file_head(const CacheStamp& stamp) {
+    nlohmann::ordered_json head = nlohmann::ordered_json::object();
+    head["year"] = stamp.year;
+    head["time_zone"] = stamp.time_zone;
+    std::string text = dump_ascii_json(head);
+    // "{\n  ...\n}" becomes "{\n  ...,\n  \"events\": " for the records to follow.
+    text.pop_back();
+    text.pop_back();
+    return text + ",\n  \"events\": ";
 }
 
 }  // namespace
@@ -99,7 +95,8 @@ std::filesystem::path path_from_file_url(std::string_view url) {
 CalendarFetcher::CalendarFetcher(std::optional<std::filesystem::path> cache_folder,
                                  std::shared_ptr<const Clock> clock)
     : _cache_folder(cache_folder ? std::move(*cache_folder) : default_cache_folder()),
-      _clock(clock ? std::move(clock) : system_clock()) {
+      _clock(clock ? std::move(clock) : system_clock()),
+      _max_feed_bytes(MAX_CALENDAR_BYTES) {
     std::error_code ignored;  // an unwritable folder shows as "Error saving to cache" later
     std::filesystem::create_directories(_cache_folder, ignored);
 }
@@ -126,8 +123,10 @@ std::string CalendarFetcher::_get_cache_key(const std::string& url) {
     return key;
 }
 
-std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& key) const {
-    // Anything unreadable (missing, stale, half written, not JSON, not a file) is absent.
+std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& key,
+                                                           const CacheStamp& stamp) const {
+    // Anything unreadable (missing, stale, half written, not JSON, not a file) is absent, and
+    // so is a list made for another year or zone (or by a version that did not say).
     try {
         const auto path = _cache_folder / (key + ".json");
         std::error_code error;
@@ -139,11 +138,20 @@ std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& ke
         const auto modified_at = std::chrono::file_clock::to_sys(modified);
         if (_clock->now() - modified_at >= CACHE_LIFETIME)
             return std::nullopt;
-        const auto json = nlohmann::ordered_json::parse(read_whole_file(path), nullptr, false);
-        if (json.is_discarded() || !json.is_array())
+        const auto json = nlohmann::ordered_json::parse(
+            read_local_calendar_file(path, std::numeric_limits<size_t>::max()), nullptr, false);
+        if (json.is_discarded() || !json.is_object())
             return std::nullopt;
+        const auto year = json.find("year");
+        const auto zone = json.find("time_zone");
+        const auto records = json.find("events");
+        if (year == json.end() || *year != stamp.year || zone == json.end() ||
+            *zone != stamp.time_zone || records == json.end() || !records->is_array()) {
+            return std::nullopt;
+        }
         EventList events;
-        for (const auto& item : json) {
+        events.reserve(records->size());
+        for (const auto& item : *records) {
             if (EventPtr event = _json_decoder(item))
                 events.push_back(std::move(event));
         }
@@ -153,11 +161,16 @@ std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& ke
     }
 }
 
-void CalendarFetcher::_save_to_cache(const std::string& key, const EventList& events) const {
+void CalendarFetcher::_save_to_cache(const std::string& key, const CacheStamp& stamp,
+                                     const EventList& events) const {
     try {
         write_file_atomically(
             _cache_folder / (key + ".json"),
-            [&](const WriteChunk& write) { write_events_ascii_json(events, write); },
+            [&](const WriteChunk& write) {
+                write(cache_file_head(stamp));
+                write_events_ascii_json(events, write, 1);
+                write("\n}");
+            },
             Flush::skip_for_cache);
     } catch (const std::exception& error) {
         diagnostic(std::string("Error saving to cache: ") + error.what());
@@ -169,7 +182,9 @@ nlohmann::ordered_json CalendarFetcher::_json_encoder(const Event& event) {
 }
 
 EventPtr CalendarFetcher::_json_decoder(const nlohmann::ordered_json& value) {
-    return event_from_json(value, StartEndForm::text);
+    // `start` and `end` come back as the dates and date-times they were, so that a planner
+    // made from the cache equals the one made from the feed (overnight events included).
+    return event_from_json(value, StartEndForm::typed);
 }
 
 std::optional<FeedRecord> CalendarFetcher::_parse_event(icalcomponent* event,
@@ -192,52 +207,56 @@ std::vector<Date> CalendarFetcher::_get_event_dates(const Event& event) {
     return get_event_dates(event);
 }
 
-std::string CalendarFetcher::_read_source(const std::string& url) const {
-    if (url.rfind(FILE_SCHEME, 0) == 0)
-        return read_whole_file(path_from_file_url(url));
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(_clock->now().time_since_epoch()).count();
-    HttpGetRequest request;
-    request.url =
-        url + (url.find('?') != std::string::npos ? "&_cb=" : "?_cb=") + std::to_string(seconds);
-    request.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
-    request.timeout = _http_timeout;
-    request.max_body_bytes = MAX_CALENDAR_BYTES;
-    HttpResponse response = http_get(request);
-    if (response.status >= 400) {
-        std::string message = "HTTP Error " + std::to_string(response.status);
-        if (!response.reason.empty())
-            message += ": " + response.reason;
-        throw std::runtime_error(message);
-    }
-    return std::move(response.body);
+CalendarFetcher::SourceLoad CalendarFetcher::_begin_load(const std::string& address,
+                                                         const std::string& timezone_name,
+                                                         int year) const {
+    SourceLoad load;
+    load.url = rewrite_webcal(address);
+    load.key = _get_cache_key(load.url);
+    load.stamp = {year, timezone_name};
+    // Read before anything is fetched: freshness counts from the start of the load.
+    load.cached = _load_from_cache(load.key, load.stamp);
+    return load;
 }
 
-EventList CalendarFetcher::fetch_calendar(const std::string& address,
-                                          const std::string& timezone_name, std::optional<int> year,
-                                          std::optional<std::string> source_url) const {
-    const std::string url =
-        address.rfind(WEBCAL, 0) == 0 ? "https://" + address.substr(WEBCAL.size()) : address;
-    const int planner_year = year.value_or(_current_year());
-    const std::string source = source_url.value_or(url);
-    const std::string key = _get_cache_key(url);
-    const std::optional<EventList> cached = _load_from_cache(key);
-
-    auto fall_back = [&]() -> EventList {
-        if (!cached || cached->empty())
-            return {};
-        diagnostic("Using cached data for " + url);
-        for (const EventPtr& event : *cached) {
-            if (!event->has("source_url"))
-                event->set("source_url", source);
-        }
-        return *cached;
-    };
-
+void CalendarFetcher::_read_source(SourceLoad& load, std::chrono::milliseconds timeout) const {
     try {
-        const std::string data = _read_source(url);
-        EventList events = read_calendar_data(data, timezone_name, planner_year, source);
-        _save_to_cache(key, events);
+        if (load.url.rfind(FILE_SCHEME, 0) == 0) {
+            load.data = read_local_calendar_file(path_from_file_url(load.url), _max_feed_bytes);
+            return;
+        }
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(_clock->now().time_since_epoch())
+                .count();
+        HttpGetRequest request;
+        request.url = load.url + (load.url.find('?') != std::string::npos ? "&_cb=" : "?_cb=") +
+                      std::to_string(seconds);
+        request.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
+        request.timeout = timeout;
+        request.max_body_bytes = _max_feed_bytes;
+        HttpResponse response = http_get(request);
+        if (response.status >= 400) {
+            std::string message = "HTTP Error " + std::to_string(response.status);
+            if (!response.reason.empty())
+                message += ": " + response.reason;
+            throw std::runtime_error(message);
+        }
+        load.data = std::move(response.body);
+    } catch (...) {
+        load.error = std::current_exception();
+    }
+}
+
+EventList CalendarFetcher::_finish_load(SourceLoad& load, const std::string& timezone_name,
+                                        const std::string& source, LoadOutcome& outcome) const {
+    const std::string& url = load.url;
+    try {
+        if (load.error)
+            std::rethrow_exception(load.error);
+        EventList events = read_calendar_data(load.data, timezone_name, load.stamp.year, source);
+        load.data = std::string();  // the text is not needed any more; a feed can be large
+        _save_to_cache(load.key, load.stamp, events);
+        outcome = LoadOutcome::Loaded;
         return events;
     } catch (const NotACalendarError& error) {
         diagnostic(std::string("Error: ") + error.what());
@@ -250,19 +269,93 @@ EventList CalendarFetcher::fetch_calendar(const std::string& address,
                        ": Invalid or corrupted ICS file format");
         }
     }
-    return fall_back();
+    // A fresh cache made for this source, year and zone stands in, even an empty one: the
+    // source was read as empty within the hour.
+    if (!load.cached) {
+        outcome = LoadOutcome::Failed;
+        return {};
+    }
+    outcome = LoadOutcome::FromCache;
+    if (load.cached->empty())
+        return {};
+    diagnostic("Using cached data for " + url);
+    for (const EventPtr& event : *load.cached) {
+        if (!event->has("source_url"))
+            event->set("source_url", source);
+    }
+    return *load.cached;
+}
+
+EventList CalendarFetcher::fetch_calendar(const std::string& address,
+                                          const std::string& timezone_name, std::optional<int> year,
+                                          std::optional<std::string> source_url) const {
+    SourceLoad load = _begin_load(address, timezone_name, year.value_or(_current_year()));
+    _read_source(load, _http_timeout);
+    LoadOutcome outcome = LoadOutcome::Failed;
+    return _finish_load(load, timezone_name, source_url.value_or(load.url), outcome);
+}
+
+CalendarFetchResult CalendarFetcher::fetch_calendars(const std::vector<std::string>& sources,
+                                                     const std::string& timezone_name,
+                                                     std::optional<int> year) const {
+    const int planner_year = year.value_or(_current_year());
+    std::vector<SourceLoad> loads;
+    loads.reserve(sources.size());
+    for (const std::string& source : sources)
+        loads.push_back(_begin_load(source, timezone_name, planner_year));
+
+    // The data of all sources arrives at the same time, within one time-out for them all: a
+    // request gets what is left of it, and a source not started when it has run out fails.
+    const auto deadline = std::chrono::steady_clock::now() + _http_timeout;
+    std::atomic<size_t> next{0};
+    auto read_next_sources = [&] {
+        for (size_t i = next++; i < loads.size(); i = next++) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() > 0) {
+                _read_source(loads[i], left);
+            } else {
+                loads[i].error = std::make_exception_ptr(std::runtime_error(
+                    "Timed out: the calendars were not all loaded within " +
+                    std::to_string(std::chrono::ceil<std::chrono::seconds>(_http_timeout).count()) +
+                    " s"));
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const size_t helper_count =
+            std::min(loads.size(), MAX_PARALLEL_LOADS) - (loads.empty() ? 0 : 1);
+        for (size_t i = 0; i < helper_count; ++i) {
+            try {
+                helpers.emplace_back(read_next_sources);
+            } catch (const std::system_error&) {
+                break;  // no more threads: the ones running take the rest
+            }
+        }
+        read_next_sources();
+    }  // the helpers are joined here
+
+    // Parsed one after another in the order of the sources, so that their lines come in
+    // that order too.
+    CalendarFetchResult result;
+    result.source_count = sources.size();
+    std::vector<SourceEvents> loaded;
+    loaded.reserve(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+        LoadOutcome outcome = LoadOutcome::Failed;
+        loaded.push_back({sources[i], _finish_load(loads[i], timezone_name, sources[i], outcome)});
+        if (outcome == LoadOutcome::Failed)
+            result.failed_sources.push_back(sources[i]);
+    }
+    result.day_map = build_day_map(loaded);
+    return result;
 }
 
 DayMap CalendarFetcher::fetch_multiple_calendars(const std::vector<std::string>& sources,
                                                  const std::string& timezone_name,
                                                  std::optional<int> year) const {
-    const int planner_year = year.value_or(_current_year());
-    std::vector<SourceEvents> loaded;
-    loaded.reserve(sources.size());
-    for (const std::string& source : sources) {
-        loaded.push_back({source, fetch_calendar(source, timezone_name, planner_year, source)});
-    }
-    return build_day_map(loaded);
+    return fetch_calendars(sources, timezone_name, year).day_map;
 }
 
 }  // namespace orvela

@@ -1,9 +1,10 @@
 // Loads calendar sources (http, https, webcal feeds and file:// files), turns them into Event
 // records of one year, and keeps a cache file per source that stands in for a source that
-// fails within an hour of its last good load.
+// fails within an hour of its last good load for the same year and time zone.
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/calendar/calendar_fetch_result.h"
 #include "core/calendar/day_map.h"
 #include "core/calendar/event.h"
 #include "core/calendar/event_parser.h"
@@ -21,8 +23,18 @@
 
 namespace orvela {
 
+// Time-out of one HTTP request, and of loading all sources together.
 inline constexpr std::chrono::seconds HTTP_TIMEOUT{30};
 inline constexpr std::chrono::minutes CACHE_LIFETIME{60};
+// Sources loaded at the same time.
+inline constexpr size_t MAX_PARALLEL_LOADS = 6;
+
+// What a cache file was made for besides its source (which its name stands for; the address
+// itself is not written, it may hold a token); it stands in only for a load of the same.
+struct CacheStamp {
+    int year = 0;
+    std::string time_zone;
+};
 
 // ~/.cache/orvela
 std::filesystem::path default_cache_folder();
@@ -40,20 +52,34 @@ class CalendarFetcher {
                              std::optional<int> year = std::nullopt,
                              std::optional<std::string> source_url = std::nullopt) const;
 
-    // Every source in order, grouped into the day map.
+    // Every source, grouped into the day map, with the sources that failed. The sources are
+    // loaded at the same time (at most MAX_PARALLEL_LOADS at once) within one time-out for them
+    // all; a load still running when it ends fails. Grouping keeps the order of `sources`.
+    // Never fails because a source cannot be read.
+    CalendarFetchResult fetch_calendars(
+        const std::vector<std::string>& sources,
+        const std::string& timezone_name = std::string(DEFAULT_TIME_ZONE),
+        std::optional<int> year = std::nullopt) const;
+
+    // The day map of fetch_calendars.
     DayMap fetch_multiple_calendars(
         const std::vector<std::string>& sources,
         const std::string& timezone_name = std::string(DEFAULT_TIME_ZONE),
         std::optional<int> year = std::nullopt) const;
 
     const std::filesystem::path& cache_folder() const { return _cache_folder; }
-    // Time-out of each HTTP request (30 s).
+    // Time-out of each HTTP request and of one fetch_calendars (30 s).
     void set_http_timeout(std::chrono::milliseconds timeout) { _http_timeout = timeout; }
+    // Largest feed read, counted in bytes received (MAX_CALENDAR_BYTES).
+    void set_max_feed_bytes(size_t bytes) { _max_feed_bytes = bytes; }
 
     // Cache operations.
     static std::string _get_cache_key(const std::string& url);
-    std::optional<EventList> _load_from_cache(const std::string& key) const;
-    void _save_to_cache(const std::string& key, const EventList& events) const;
+    // Absent unless the file is fresh, readable, and made for `stamp`.
+    std::optional<EventList> _load_from_cache(const std::string& key,
+                                              const CacheStamp& stamp) const;
+    void _save_to_cache(const std::string& key, const CacheStamp& stamp,
+                        const EventList& events) const;
     static nlohmann::ordered_json _json_encoder(const Event& event);
     static EventPtr _json_decoder(const nlohmann::ordered_json& value);
 
@@ -67,12 +93,31 @@ class CalendarFetcher {
     static std::vector<Date> _get_event_dates(const Event& event);
 
   private:
-    std::string _read_source(const std::string& url) const;
+    enum class LoadOutcome { Loaded, FromCache, Failed };
+    // One source on its way through a load: what it is, its cache, and its data or the error
+    // that kept the data from arriving.
+    struct SourceLoad {
+        std::string url;  // after the webcal:// rewrite
+        std::string key;
+        CacheStamp stamp;
+        std::optional<EventList> cached;
+        std::string data;
+        std::exception_ptr error;
+    };
+
+    SourceLoad _begin_load(const std::string& address, const std::string& timezone_name,
+                           int year) const;
+    // Reads the source's bytes into `load`, or its error; never throws.
+    void _read_source(SourceLoad& load, std::chrono::milliseconds timeout) const;
+    // Parses the data and writes the cache, or falls back to the cache.
+    EventList _finish_load(SourceLoad& load, const std::string& timezone_name,
+                           const std::string& source, LoadOutcome& outcome) const;
     int _current_year() const;
 
     std::filesystem::path _cache_folder;
     std::shared_ptr<const Clock> _clock;
     std::chrono::milliseconds _http_timeout = HTTP_TIMEOUT;
+    size_t _max_feed_bytes;
 };
 
 // The path of a file:// address: the rest after "file://", percent-decoded.

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <string>
+
 #include "core/utils/utf8.h"
 
 namespace orvela {
@@ -120,21 +123,25 @@ void append_value(std::string& out, const FieldValue& value) {
     }
 }
 
-void append_record(std::string& out, const Event& event) {
+// `indent` is the indentation of the record's braces; its fields stand two spaces deeper.
+void append_record(std::string& out, const Event& event, std::string_view indent) {
     const auto& fields = event.fields();
+    out += indent;
     if (fields.empty()) {
-        out += "  {}";
+        out += "{}";
         return;
     }
-    out += "  {\n";
+    out += "{\n";
     for (size_t f = 0; f < fields.size(); ++f) {
-        out += "    ";
+        out += indent;
+        out += "  ";
         append_string(out, fields[f].first.str());
         out += ": ";
         append_value(out, fields[f].second);
         out += f + 1 < fields.size() ? ",\n" : "\n";
     }
-    out += "  }";
+    out += indent;
+    out += "}";
 }
 
 constexpr size_t CHUNK_BYTES = 64 * 1024;
@@ -142,22 +149,25 @@ constexpr size_t CHUNK_BYTES = 64 * 1024;
 }  // namespace
 
 void write_events_ascii_json(const EventList& events,
-                             const std::function<void(std::string_view)>& write) {
+                             const std::function<void(std::string_view)>& write, int depth) {
     if (events.empty()) {
         write("[]");
         return;
     }
+    const std::string outer(static_cast<size_t>(std::max(depth, 0)) * 2, ' ');
+    const std::string inner = outer + "  ";
     std::string out;
     out.reserve(CHUNK_BYTES + 4096);
     out += "[\n";
     for (size_t i = 0; i < events.size(); ++i) {
-        append_record(out, *events[i]);
+        append_record(out, *events[i], inner);
         out += i + 1 < events.size() ? ",\n" : "\n";
         if (out.size() >= CHUNK_BYTES) {
             write(out);
             out.clear();
         }
     }
+    out += outer;
     out += "]";
     write(out);
 }

@@ -11,8 +11,9 @@
 namespace orvela {
 
 // The text is handed to `write` in pieces of about 64 KB, so that it never stands whole in
-// memory.
+// memory. `depth` is the nesting level at which the array stands (0: the whole document), as
+// dump_ascii_json would indent it there; the opening bracket itself is not indented.
 void write_events_ascii_json(const EventList& events,
-                             const std::function<void(std::string_view)>& write);
+                             const std::function<void(std::string_view)>& write, int depth = 0);
 
 }  // namespace orvela

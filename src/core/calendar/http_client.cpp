@@ -6,6 +6,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "core/calendar/local_file.h"
+
 namespace orvela {
 
 namespace {
@@ -28,6 +30,8 @@ struct Transfer {
     bool too_large = false;
 };
 
+// Counts the bytes as they arrive (after any decompression), whatever Content-Length said or
+// whether there was one (chunked bodies, bodies that end when the connection closes).
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
@@ -60,6 +64,9 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 HttpResponse http_get(const HttpGetRequest& request) {
+    // curl reads a time-out of 0 as none at all.
+    if (request.timeout.count() <= 0)
+        throw std::runtime_error("Timed out before the request could be sent");
     ensure_curl_initialised();
     std::unique_ptr<CURL, CurlDeleter> handle(curl_easy_init());
     if (!handle)
@@ -97,7 +104,7 @@ HttpResponse http_get(const HttpGetRequest& request) {
     const CURLcode result = curl_easy_perform(curl);
     if (transfer.too_large) {
         throw std::runtime_error("The response is larger than the limit of " +
-                                 std::to_string(request.max_body_bytes / (1024 * 1024)) + " MB");
+                                 describe_byte_limit(request.max_body_bytes));
     }
     if (result != CURLE_OK) {
         throw std::runtime_error(error[0] ? error : curl_easy_strerror(result));

@@ -9,9 +9,9 @@ namespace orvela {
 
 struct HttpGetRequest {
     std::string url;
-    std::vector<std::string> headers;  // "Name: value"
-    std::chrono::milliseconds timeout{30000};
-    size_t max_body_bytes = 0;  // 0: no cap
+    std::vector<std::string> headers;          // "Name: value"
+    std::chrono::milliseconds timeout{30000};  // for the whole transfer; must be positive
+    size_t max_body_bytes = 0;                 // 0: no cap; counts the bytes received
 };
 
 struct HttpResponse {

@@ -118,13 +118,17 @@ std::optional<DateTime> parse_iso_date_time(std::string_view text) {
     if (text[pos] != '+' && text[pos] != '-')
         return std::nullopt;
     const int sign = text[pos] == '-' ? -1 : 1;
-    int hours = 0, minutes = 0;
+    int hours = 0, minutes = 0, seconds = 0;
     if (!digits(text, pos + 1, 2, hours) || pos + 3 >= text.size() || text[pos + 3] != ':' ||
-        !digits(text, pos + 4, 2, minutes) || pos + 6 != text.size() || hours > 23 ||
-        minutes > 59) {
+        !digits(text, pos + 4, 2, minutes) || hours > 23 || minutes > 59) {
         return std::nullopt;
     }
-    result.utc_offset_seconds = sign * (hours * 3600 + minutes * 60);
+    // Local mean time offsets have seconds: +HH:MM:SS, as they are written.
+    if (pos + 6 != text.size() && (pos + 9 != text.size() || text[pos + 6] != ':' ||
+                                   !digits(text, pos + 7, 2, seconds) || seconds > 59)) {
+        return std::nullopt;
+    }
+    result.utc_offset_seconds = sign * (hours * 3600 + minutes * 60 + seconds);
     return result;
 }
 

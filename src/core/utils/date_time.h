@@ -29,8 +29,8 @@ std::string format_iso_date_time(const DateTime& value);
 void append_iso_date_time(std::string& out, const DateTime& value);
 // HH:MM of the wall clock.
 std::string format_hh_mm(const DateTime& value);
-// Reads YYYY-MM-DDTHH:MM:SS with an optional fraction and a Z or +HH:MM offset; a missing
-// offset reads as UTC.
+// Reads YYYY-MM-DDTHH:MM:SS with an optional fraction and a Z, +HH:MM or +HH:MM:SS offset; a
+// missing offset reads as UTC.
 std::optional<DateTime> parse_iso_date_time(std::string_view text);
 
 }  // namespace orvela

@@ -89,7 +89,20 @@ SyncRunReport run_sync_workflow(const SyncWorkflowSteps& steps, const WorkflowLo
         log(LogLevel::Success, "\u2713 Device detected: " + detected.connection_info.value_or(""));
 
         log(LogLevel::Info, "Fetching latest calendar events...");
-        const DayMap day_map = steps.fetch_day_map();
+        const CalendarFetchResult fetched = steps.fetch_day_map();
+        // With no calendar at all the planner would be empty: it must not replace a full one.
+        if (fetched.all_failed()) {
+            log(LogLevel::Error, "\u2717 No calendar could be loaded (" +
+                                     fetched.failed_source_list() +
+                                     "): nothing was generated or uploaded");
+            report.outcome = SyncRunOutcome::NoCalendarData;
+            return report;
+        }
+        for (const std::string& source : fetched.failed_sources) {
+            log(LogLevel::Warning,
+                "Calendar " + source + " could not be loaded; the planner leaves out its events");
+        }
+        const DayMap& day_map = fetched.day_map;
         for (const auto& [day, events] : day_map) {
             report.event_total += static_cast<int>(events.size());
         }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/calendar/calendar_fetch_result.h"
 #include "core/calendar/day_map.h"
 #include "core/device/sync_manager.h"
 #include "core/workflow/workflow_log.h"
@@ -41,8 +42,9 @@ struct DeviceDocumentRecord {
 
 struct SyncWorkflowSteps {
     std::function<DetectResult()> detect;
-    // The day map of the stored calendars for the run's year and zone.
-    std::function<DayMap()> fetch_day_map;
+    // The day map of the stored calendars for the run's year and zone, with the calendars
+    // that could not be loaded (a plain DayMap converts: no failures).
+    std::function<CalendarFetchResult()> fetch_day_map;
     // Writes the planner PDF (creating its folder) and tells where and with which layout.
     std::function<GeneratedPlanner(const DayMap&)> generate_planner;
     // The planner's file name on the tablet (ends in ".pdf").
@@ -65,7 +67,8 @@ enum class SyncRunOutcome {
     Synced,
     NotDetected,
     UploadFailed,
-    Failed,  // any other error (fetch, rendering, writing, saving)
+    NoCalendarData,  // no calendar could be loaded: nothing was generated or uploaded
+    Failed,          // any other error (fetch, rendering, writing, saving)
 };
 
 struct SyncRunReport {

@@ -118,6 +118,41 @@ TEST(CliGenerate, BadInputGetsOneErrorLineAndWritesNothing) {
     }
 }
 
+// With no calendar loaded the planner would be empty: the earlier one stays and the exit
+// code says why. With some loaded, each missing one is named and the planner is written.
+TEST(CliGenerate, CalendarsThatCannotBeLoaded) {
+    TempHome home;
+    const auto output = home.path() / "planner.pdf";
+    const std::string good = "file://" + (home.path() / "good.ics").string();
+    testing::write_file(home.path() / "good.ics",
+                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:a\r\n"
+                        "SUMMARY:Kept\r\nDTSTART:20260105T090000Z\r\n"
+                        "DTEND:20260105T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    const std::string gone = "file://" + (home.path() / "gone.ics").string();
+    const std::string lost = "file://" + (home.path() / "lost.ics").string();
+
+    testing::write_file(output, "the earlier planner");
+    const auto none = run_cli({"generate", "--year", "2026", "--timezone", "UTC", "--calendar",
+                               gone, "--calendar", lost, "--output", output.string()});
+    EXPECT_EQ(none.exit_code, 5) << none.err;
+    EXPECT_EQ(testing::read_file(output), "the earlier planner");
+    EXPECT_NE(none.err.find("orvela-cli: error: no calendar could be loaded (" + gone + ", " +
+                            lost + "); nothing was written\n"),
+              std::string::npos)
+        << none.err;
+    EXPECT_EQ(none.out, "");
+
+    const auto some = run_cli({"generate", "--year", "2026", "--timezone", "UTC", "--calendar",
+                               gone, "--calendar", good, "--output", output.string()});
+    EXPECT_EQ(some.exit_code, 0) << some.err;
+    EXPECT_NE(some.err.find("orvela-cli: warning: calendar " + gone +
+                            " could not be loaded; the planner leaves out its events\n"),
+              std::string::npos)
+        << some.err;
+    EXPECT_EQ(some.err.find(good + " could not"), std::string::npos) << some.err;
+    EXPECT_EQ(testing::read_file(output).rfind("%PDF-", 0), 0u);
+}
+
 TEST(CliGenerate, AFailedWriteLeavesTheEarlierPlannerWhole) {
     TempHome home;
     // The output path is an existing folder: the rename cannot replace it.

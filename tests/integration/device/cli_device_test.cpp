@@ -366,5 +366,25 @@ TEST_F(CliSyncTest, TwoSyncsAtOnceLeaveOneWholePlanner) {
     }
 }
 
+// Offline, every calendar fails: the full planner on the tablet and in the sync folder stays.
+TEST_F(CliSyncTest, NoCalendarLoadedUploadsNothing) {
+    const std::string first = "file://" + (work.path() / "gone.ics").string();
+    const std::string second = "file://" + (work.path() / "lost.ics").string();
+    settings["calendars"] = {{{"url", first}, {"color", "#2196F3"}, {"name", "Gone"}},
+                             {{"url", second}, {"color", "#4CAF50"}, {"name", "Lost"}}};
+    save_settings();
+    const auto before = tablet.snapshot();
+    const CliResult result = sync();
+    EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
+    EXPECT_NE(result.out.find("ERROR: \u2717 No calendar could be loaded (" + first + ", " +
+                              second + "): nothing was generated or uploaded\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("Generating"), std::string::npos) << result.out;
+    EXPECT_EQ(tablet.snapshot(), before);
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "planners" / "2026 Daily Planner.pdf"));
+    EXPECT_EQ(stored().count("last_sync") ? stored().at("last_sync").is_null() : true, true);
+}
+
 }  // namespace
 }  // namespace orvela::testing

@@ -106,6 +106,14 @@ TEST(DateTime, IsoFormAndInstants) {
     EXPECT_FALSE(parse_iso_date_time("2025-03-10T25:00:00"));
     EXPECT_FALSE(parse_iso_date_time("2025-03-10T09:00:00+0400"));
     EXPECT_TRUE(parse_iso_date_time("2025-03-10T09:00:00.123Z"));
+    // Local mean time before standard zones: the offset is written with its seconds and must
+    // read back as it was (cached events keep their instants).
+    const auto mean_time = parse_iso_date_time("1850-03-10T09:00:00-04:56:02");
+    ASSERT_TRUE(mean_time);
+    EXPECT_EQ(mean_time->utc_offset_seconds, -(4 * 3600 + 56 * 60 + 2));
+    EXPECT_EQ(format_iso_date_time(*mean_time), "1850-03-10T09:00:00-04:56:02");
+    EXPECT_FALSE(parse_iso_date_time("1850-03-10T09:00:00-04:56:"));
+    EXPECT_FALSE(parse_iso_date_time("1850-03-10T09:00:00-04:56:60"));
 }
 
 // Texts written into every cache file: fixed widths in range, printf's widths outside it.

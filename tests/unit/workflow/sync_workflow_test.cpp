@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "support/temp_home.h"
@@ -31,7 +32,10 @@ class SyncWorkflowTest : public ::testing::Test {
             ++fetches;
             if (fetch_error)
                 throw std::runtime_error(*fetch_error);
-            return day_map;
+            CalendarFetchResult result(day_map);
+            result.source_count = source_count;
+            result.failed_sources = failed_sources;
+            return result;
         };
         steps.generate_planner = [this](const DayMap&) {
             ++generations;
@@ -69,6 +73,8 @@ class SyncWorkflowTest : public ::testing::Test {
     DetectResult detected{true, std::string(CONNECTION_INFO_SSH)};
     DayMap day_map = two_days();
     std::optional<std::string> fetch_error;
+    size_t source_count = 3;
+    std::vector<std::string> failed_sources;
     PlannerLayout layout{2026, false, 0, 13 + 53 + 365};
     DeviceDocumentRecord record{STORED, planner_layout_fingerprint({2026, false, 0, 431})};
     SyncResult upload_result{true, "\u2713 Document synced successfully", STORED, std::nullopt,
@@ -139,6 +145,19 @@ TEST_F(SyncWorkflowTest, RunsThatDoNotUploadStoreNothing) {
          {{LogLevel::Info, "Fetching latest calendar events..."},
           {LogLevel::Error, "\u2717 Error during sync: feed unreadable"}},
          1},
+        // An empty planner must not replace the full one on the tablet.
+        {"no calendar could be loaded",
+         [](SyncWorkflowTest& t) {
+             t.day_map.clear();
+             t.source_count = 2;
+             t.failed_sources = {"https://a.example/work.ics", "file:///home/me/b.ics"};
+         },
+         SyncRunOutcome::NoCalendarData,
+         {{LogLevel::Info, "Fetching latest calendar events..."},
+          {LogLevel::Error,
+           "\u2717 No calendar could be loaded (https://a.example/work.ics, "
+           "file:///home/me/b.ics): nothing was generated or uploaded"}},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,6 +167,11 @@ TEST_F(SyncWorkflowTest, RunsThatDoNotUploadStoreNothing) {
         t.last_syncs = 0;
         t.detected = {true, std::string(CONNECTION_INFO_WEB)};
         t.fetch_error.reset();
+        t.day_map = two_days();
+        t.source_count = 3;
+        t.failed_sources.clear();
+        t.generations = 0;
+        t.uploads.clear();
         t.upload_result = {true, "\u2713 Document synced successfully", CREATED, std::nullopt,
                            std::nullopt};
         c.arrange(t);
@@ -157,9 +181,48 @@ TEST_F(SyncWorkflowTest, RunsThatDoNotUploadStoreNothing) {
                   c.tail);
         EXPECT_EQ(t.report.outcome, c.outcome);
         EXPECT_EQ(t.fetches, c.fetches);
+        const bool uploaded = c.outcome == SyncRunOutcome::UploadFailed;
+        EXPECT_EQ(t.generations, uploaded ? 1 : 0);
+        EXPECT_EQ(t.uploads.size(), uploaded ? 1u : 0u);
         EXPECT_EQ(t.last_syncs, 0);
         EXPECT_EQ(t.record.doc_uuid, before.doc_uuid);
         EXPECT_EQ(t.record.layout, before.layout);
+    }
+}
+
+// Calendars that failed are named one per line; the others still make the planner. A
+// source that loaded empty is no failure: that run syncs with nothing to warn about.
+TEST_F(SyncWorkflowTest, SomeCalendarsFailedWarnsForEachAndSyncs) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> failed;
+        DayMap day_map;
+    };
+    const Case cases[] = {
+        {"two of three failed", {"https://a.example/x.ics", "webcal://b.example/y"}, two_days()},
+        {"all loaded, all empty", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        failed_sources = c.failed;
+        day_map = c.day_map;
+        generations = 0;
+        const auto lines = run();
+        EXPECT_EQ(report.outcome, SyncRunOutcome::Synced);
+        EXPECT_EQ(generations, 1);
+        std::vector<Line> after_fetch;
+        for (auto line = std::find(lines.begin(), lines.end(),
+                                   Line{LogLevel::Info, "Fetching latest calendar events..."});
+             line != lines.end() && line->text.rfind("Found ", 0) != 0; ++line) {
+            after_fetch.push_back(*line);
+        }
+        std::vector<Line> expected = {{LogLevel::Info, "Fetching latest calendar events..."}};
+        for (const std::string& source : c.failed) {
+            expected.push_back({LogLevel::Warning, "Calendar " + source +
+                                                       " could not be loaded; the planner "
+                                                       "leaves out its events"});
+        }
+        EXPECT_EQ(after_fetch, expected);
     }
 }
 
