@@ -145,11 +145,15 @@ TEST_F(ConfigCommand, PasswordThatCouldOnlyBeKeptForThisRunIsAnError) {
     EXPECT_EQ(exit_code_of([&] { set("ssh_password", "-", "pw\n"); }), 1);
 }
 
-TEST_F(ConfigCommand, PasswordLeftInTheFileWithoutACredentialStoreShowsAsStored) {
+TEST_F(ConfigCommand, PasswordLeftInTheFileWithoutACredentialStoreStaysStoredAcrossRuns) {
     write_file(config_file(), R"({"ssh_password": "hunter2"})");
-    auto memory_only = std::make_shared<FallbackCredentialStore>(nullptr, [](std::string_view) {});
-    config = std::make_unique<ConfigManager>(std::nullopt, memory_only, clock);
-    EXPECT_EQ(get("ssh_password"), "stored\n");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        config = std::make_unique<ConfigManager>(
+            std::nullopt,
+            std::make_shared<FallbackCredentialStore>(nullptr, [](std::string_view) {}), clock);
+        EXPECT_EQ(get("ssh_password"), "stored\n");
+    }
 }
 
 TEST_F(ConfigCommand, SubcommandsUseTheFileGivenWithConfig) {
