@@ -47,6 +47,8 @@ int generate_and_stop(const std::filesystem::path& folder, int signal_number) {
     if (child == 0) {
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+        // A signal this test process ignores (as a background job does) would stay ignored.
+        ::signal(SIGINT, SIG_DFL), ::signal(SIGTERM, SIG_DFL);
         ::execl(CLI.c_str(), CLI.c_str(), "generate", "--year", "2028", "--daily-note-pages", "5",
                 "--output", output.c_str(), nullptr);
         ::_exit(127);

@@ -71,6 +71,8 @@ class Probe {
         if (_pid == 0) {
             ::dup2(pipe_ends[1], 1);
             ::close(pipe_ends[0]);
+            // A signal this test process ignores (as a background job does) would stay ignored.
+            ::signal(SIGINT, SIG_DFL), ::signal(SIGTERM, SIG_DFL);
             ::execl(ATOMIC_FILE_PROBE, ATOMIC_FILE_PROBE, target.c_str(), nullptr);
             ::_exit(127);
         }
