@@ -5,6 +5,8 @@
 
 #include "cli/cli_error.h"
 #include "core/config/fallback_credential_store.h"
+#include "core/config/planner_file_name.h"
+#include "core/utils/json_nesting.h"
 #ifdef ORVELA_HAVE_PLATFORM
 #include "platform/keychain_credential_store.h"
 #endif
@@ -87,10 +89,20 @@ void config_set(ConfigManager& config, const std::string& key, const std::string
         out << (secret.empty() ? "SSH password removed" : "SSH password stored") << "\n";
         return;
     }
-    ConfigValue parsed = ConfigValue::parse(value, nullptr, false);
-    if (parsed.is_discarded()) {
+    ConfigValue parsed;
+    try {
+        parsed = parse_json_with_nesting_limit(value);
+    } catch (const JsonNestingError& error) {
+        throw CliError("the value for \"" + key + "\" cannot be stored: " + error.what());
+    } catch (const std::exception&) {
         throw CliError("\"" + value +
                        "\" is not a JSON value; text needs quotes, e.g. '\"Europe/Berlin\"'");
+    }
+    if (key == "pdf_filename") {
+        if (!parsed.is_string())
+            throw CliError("pdf_filename must be text, e.g. '\"Planner\"'");
+        if (const auto problem = planner_file_name_problem(parsed.get<std::string>()))
+            throw CliError(*problem);
     }
     try {
         config.set(key, std::move(parsed));

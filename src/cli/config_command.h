@@ -25,9 +25,11 @@ std::unique_ptr<ConfigManager> open_config(const std::string& path);
 // The work of `config get`: the value as JSON on `out`; for `ssh_password` only "stored" or
 // "not stored". Throws CliError when nothing is stored under `key`.
 void config_get(const ConfigManager& config, const std::string& key, std::ostream& out);
-// The work of `config set`: `value` is JSON text; for `ssh_password` it must be "-" and the
-// password is read from `in` (one final line end dropped; empty input forgets the password).
-// Throws CliError on bad input or when the password could only be kept for this run.
+// The work of `config set`: `value` is JSON text (lists and objects nested at most
+// MAX_JSON_NESTING deep; `pdf_filename` a file name without folders); for `ssh_password` it
+// must be "-" and the password is read from `in` (one final line end dropped; empty input
+// forgets the password). Throws CliError on bad input or when the password could only be kept
+// for this run.
 void config_set(ConfigManager& config, const std::string& key, const std::string& value,
                 std::istream& in, std::ostream& out);
 

@@ -18,6 +18,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/color.h"
 #include "core/utils/diagnostics.h"
+#include "core/utils/json_nesting.h"
 
 namespace orvela::cli {
 
@@ -52,7 +53,9 @@ DayMap read_day_map(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     try {
-        return day_map_from_json(nlohmann::ordered_json::parse(text.str()), StartEndForm::typed);
+        return day_map_from_json(parse_json_with_nesting_limit(text.str()), StartEndForm::typed);
+    } catch (const JsonNestingError& error) {
+        throw CliError("the day map " + path + " cannot be used: " + error.what());
     } catch (const nlohmann::json::exception& error) {
         throw CliError("the day map " + path + " is not valid JSON: " + error.what());
     } catch (const std::runtime_error& error) {
@@ -111,8 +114,14 @@ void run(const GenerateOptions& options) {
     const int year = resolve_year(options.year, *config);
     const PlannerSettings settings = layout_settings(options, *config, year);
 
-    const std::filesystem::path output =
-        options.output.empty() ? config->get_pdf_path(year) : std::filesystem::path(options.output);
+    std::filesystem::path output = options.output;
+    if (output.empty()) {
+        try {
+            output = config->get_pdf_path(year);
+        } catch (const std::runtime_error& error) {
+            throw CliError(error.what());  // a stored planner name that is not a file name
+        }
+    }
     const std::filesystem::path folder =
         output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
     if (!options.output.empty() && !std::filesystem::is_directory(folder)) {

@@ -11,6 +11,7 @@
 #include "cli/generate_command.h"
 #include "cli/sync_command.h"
 #include "core/utils/allocator_tuning.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/diagnostics.h"
 
 namespace {
@@ -25,6 +26,9 @@ void print_error(std::string_view message) {
 
 int main(int argc, char** argv) {
     orvela::tune_allocator_for_large_documents(argv);
+    // Ctrl-C or a stop request while a planner, cache or settings file is being written leaves
+    // no half-written temporary behind.
+    orvela::install_temporary_cleanup_on_signals();
     // Console diagnostics go to standard error, so standard output stays machine-readable.
     orvela::set_diagnostic_sink([](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stderr);

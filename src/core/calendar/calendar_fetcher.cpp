@@ -97,8 +97,12 @@ CalendarFetcher::CalendarFetcher(std::optional<std::filesystem::path> cache_fold
     : _cache_folder(cache_folder ? std::move(*cache_folder) : default_cache_folder()),
       _clock(clock ? std::move(clock) : system_clock()),
       _max_feed_bytes(MAX_CALENDAR_BYTES) {
-    std::error_code ignored;  // an unwritable folder shows as "Error saving to cache" later
-    std::filesystem::create_directories(_cache_folder, ignored);
+    // New cache folders are for the owner only: cached feeds may be private. An unwritable
+    // folder shows as "Error saving to cache" later.
+    try {
+        create_private_folders(_cache_folder);
+    } catch (const std::filesystem::filesystem_error&) {
+    }
 }
 
 int CalendarFetcher::_current_year() const {

@@ -1,13 +1,19 @@
 #include "core/config/config_manager.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "core/config/fallback_credential_store.h"
+#include "core/config/planner_file_name.h"
+#include "core/config/settings_file_lock.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/diagnostics.h"
 #include "core/utils/home_folder.h"
+#include "core/utils/json_nesting.h"
 
 namespace orvela {
 
@@ -25,19 +31,57 @@ int local_year(const Clock& clock) {
     return local_tm(clock.now()).tm_year + 1900;
 }
 
-// The whole file, or nothing when it is missing or cannot be read.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
+// What a settings file holds: nothing (missing, empty, or not a regular file, which a save
+// refuses to replace), something that cannot be read as settings, or the settings object.
+struct StoredSettings {
+    enum class State { absent, broken, read };
+    State state = State::absent;
+    ConfigValue object;
+};
+
+StoredSettings read_stored_settings(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    const StoredSettings broken{StoredSettings::State::broken, {}};
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return std::nullopt;
+        return broken;
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad())
-        return std::nullopt;
-    return text.str();
+        return broken;
+    const std::string content = text.str();
+    if (content.find_first_not_of(" \t\r\n") == std::string::npos)
+        return {};  // nothing in it to keep
+    try {
+        ConfigValue object = parse_json_with_nesting_limit(content);
+        if (!object.is_object())
+            return broken;
+        return {StoredSettings::State::read, std::move(object)};
+    } catch (const std::exception&) {  // not JSON, or nested too deeply to handle safely
+        return broken;
+    }
+}
+
+// Members of the file replace defaults in place; other keys follow in file order.
+void overlay(ConfigValue& config, ConfigValue&& stored) {
+    for (auto& [key, value] : stored.items())
+        config[key] = std::move(value);
+}
+
+void fill_missing_calendar_names(ConfigValue& config) {
+    const auto calendars = config.find("calendars");
+    if (calendars == config.end() || !calendars->is_array())
+        return;
+    for (ConfigValue& entry : *calendars) {
+        if (entry.is_object() && !entry.contains("name"))
+            entry["name"] = "";
+    }
+}
+
+bool is_empty_password(const ConfigValue& value) {
+    return value.is_null() || (value.is_string() && value.get<std::string>().empty());
 }
 
 std::string text_or_empty(const ConfigValue& object, const char* member) {
@@ -78,7 +122,7 @@ ConfigManager::ConfigManager(std::optional<std::filesystem::path> config_file,
       _clock(clock ? std::move(clock) : system_clock()) {
     _config_dir =
         _config_file.has_parent_path() ? _config_file.parent_path() : std::filesystem::path(".");
-    std::filesystem::create_directories(_config_dir);
+    create_private_folders(_config_dir);
     _load();
 }
 
@@ -109,28 +153,38 @@ ConfigValue ConfigManager::_defaults() const {
 
 void ConfigManager::_load() {
     _config = _defaults();
-    const std::optional<std::string> text = read_whole_file(_config_file);
-    if (!text)
-        return;
-    ConfigValue stored = ConfigValue::parse(*text, nullptr, false);
-    // Unreadable, invalid and non-object files all give the defaults; the file stays as it is
-    // until the next save.
-    if (!stored.is_object())
-        return;
-    for (auto& [key, value] : stored.items()) {
-        _config[key] = std::move(value);
-    }
+    // An unreadable, invalid or non-object file gives the defaults; it stays as it is until a
+    // save moves it aside.
+    StoredSettings stored = read_stored_settings(_config_file);
+    if (stored.state == StoredSettings::State::read)
+        overlay(_config, std::move(stored.object));
+    _take_password_from_file();
+}
 
-    // A password left in the file by an earlier version moves to the credential store.
+void ConfigManager::_take_password_from_file() {
     const auto password = _config.find(SSH_PASSWORD_KEY);
     if (password == _config.end())
         return;
-    const ConfigValue value = std::move(*password);
-    _config.erase(password);
-    if (!(value.is_null() || (value.is_string() && value.get<std::string>().empty()))) {
-        _set_password(value);
+    if (!is_empty_password(*password) && !_move_password_to_store(*password)) {
+        // Removing it now would lose it for good: it stays where the user put it.
+        diagnostic("The SSH password stays in the clear in the settings file " +
+                   _config_file.string() + " until a credential store can be used.");
+        return;
     }
+    _config.erase(SSH_PASSWORD_KEY);
+    _changed.insert(std::string(SSH_PASSWORD_KEY));
     _save_locked();
+}
+
+bool ConfigManager::_move_password_to_store(const ConfigValue& value) {
+    if (!_credentials->persistent())
+        return false;
+    try {
+        _set_password(value);
+    } catch (const CredentialStoreError&) {
+        return false;
+    }
+    return _credentials->persistent();
 }
 
 std::optional<ConfigValue> ConfigManager::get(std::string_view key) const {
@@ -151,10 +205,18 @@ ConfigValue ConfigManager::get(std::string_view key, const ConfigValue& default_
 void ConfigManager::set(std::string_view key, ConfigValue value) {
     if (key == SSH_PASSWORD_KEY) {
         _set_password(value);
+        // A password written into the file by hand goes once it is forgotten or kept safely.
+        std::lock_guard lock(_mutex);
+        if (_config.contains(key) && (is_empty_password(value) || _credentials->persistent())) {
+            _config.erase(key);
+            _changed.insert(std::string(key));
+            _save_locked();
+        }
         return;
     }
     std::lock_guard lock(_mutex);
     _config[std::string(key)] = std::move(value);
+    _changed.insert(std::string(key));
     _save_locked();
 }
 
@@ -164,20 +226,70 @@ void ConfigManager::save_config() {
 }
 
 void ConfigManager::_save_locked() {
-    write_file_atomically(_config_file, format_config_json(_config));
+    // Another process may have saved since this one loaded: under the lock, start again from
+    // the file as it is now and put this store's own changes onto it.
+    const std::filesystem::path file = resolve_write_target(_config_file);
+    const SettingsFileLock lock(std::filesystem::path(file.string() + ".lock"));
+    StoredSettings stored = read_stored_settings(file);
+    ConfigValue merged = _defaults();
+    if (stored.state == StoredSettings::State::broken) {
+        _keep_broken_file(file);
+    } else if (stored.state == StoredSettings::State::read) {
+        overlay(merged, std::move(stored.object));
+    }
+    for (const std::string& key : _changed) {
+        const auto own = _config.find(key);
+        if (own != _config.end()) {
+            merged[key] = *own;
+        } else {
+            merged.erase(key);
+        }
+    }
+    if (_fill_calendar_names)
+        fill_missing_calendar_names(merged);
+    write_file_atomically(file, format_config_json(merged), NewFileAccess::owner_only);
+    _config = std::move(merged);
+    _changed.clear();
+    _fill_calendar_names = false;
+}
+
+void ConfigManager::_keep_broken_file(const std::filesystem::path& file) const {
+    const std::tm local = local_tm(_clock->now());
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path kept = file.string() + ".broken-" + stamp;
+    for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(kept)); ++n) {
+        if (n > 100)
+            throw std::runtime_error("Cannot keep the unreadable settings file " + file.string());
+        kept = file.string() + ".broken-" + stamp + "-" + std::to_string(n);
+    }
+    std::error_code error;
+    std::filesystem::rename(file, kept, error);
+    if (error) {
+        throw std::runtime_error("Cannot keep the unreadable settings file " + file.string() +
+                                 " as " + kept.string() + ": " + error.message());
+    }
+    diagnostic("The settings file " + file.string() + " could not be read; it is kept as " +
+               kept.string() + " and a new one is written.");
 }
 
 void ConfigManager::update_last_sync() {
     std::lock_guard lock(_mutex);
     _config["last_sync"] = format_local_time(_clock->now());
+    _changed.insert("last_sync");
     _save_locked();
 }
 
 std::optional<ConfigValue> ConfigManager::_get_password() const {
     std::optional<std::string> secret = _credentials->read(std::string(SSH_PASSWORD_KEY));
-    if (!secret)
+    if (secret)
+        return ConfigValue(std::move(*secret));
+    // One still in the file because no credential store could take it.
+    std::lock_guard lock(_mutex);
+    const auto in_file = _config.find(SSH_PASSWORD_KEY);
+    if (in_file == _config.end() || is_empty_password(*in_file))
         return std::nullopt;
-    return ConfigValue(std::move(*secret));
+    return in_file->is_string() ? *in_file : ConfigValue(in_file->dump());
 }
 
 void ConfigManager::_set_password(const ConfigValue& value) {
@@ -207,6 +319,7 @@ std::vector<CalendarEntry> ConfigManager::get_calendars() {
                     {{"url", url}, {"color", MIGRATED_CALENDAR_COLOR}, {"name", ""}});
             }
             _config["calendars"] = std::move(migrated);
+            _changed.insert("calendars");
             _save_locked();
             calendars = _config.find("calendars");
         }
@@ -218,8 +331,10 @@ std::vector<CalendarEntry> ConfigManager::get_calendars() {
     for (ConfigValue& entry : *calendars) {
         if (!entry.is_object())
             continue;
-        if (!entry.contains("name"))
+        if (!entry.contains("name")) {
             entry["name"] = "";
+            _fill_calendar_names = true;
+        }
         entries.push_back(CalendarEntry{text_or_empty(entry, "url"), text_or_empty(entry, "color"),
                                         text_or_empty(entry, "name")});
     }
@@ -252,6 +367,9 @@ std::string ConfigManager::_pdf_filename_locked() const {
     std::string name = stored != _config.end() && stored->is_string()
                            ? stored->get<std::string>()
                            : std::to_string(local_year(*_clock)) + " Daily Planner";
+    if (const std::optional<std::string> problem = planner_file_name_problem(name)) {
+        throw std::runtime_error("The stored pdf_filename cannot be used: " + *problem + ".");
+    }
     if (!name.ends_with(".pdf"))
         name += ".pdf";
     return name;

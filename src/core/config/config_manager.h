@@ -1,12 +1,19 @@
 // Every setting of the application, the calendar list and the tablet document's identifier,
 // kept in one JSON file in the user's home folder. The SSH password is offered under the key
-// `ssh_password` like any other setting but lives in a credential store, never in the file.
+// `ssh_password` like any other setting but lives in a credential store; one written into the
+// file by hand is moved there as soon as a credential store can be used.
+//
+// Several processes may use the same file (the window and a scheduled sync): a save takes an
+// advisory lock on "{file}.lock", re-reads the file and writes only the keys this store changed
+// onto what is there, so no process loses another's changes. A file that cannot be read is
+// never overwritten: the save first moves it aside as "{file}.broken-YYYYMMDD-HHMMSS".
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +58,13 @@ class ConfigManager {
     std::optional<ConfigValue> get(std::string_view key) const;
     // The stored value, or `default_value` only when the key is missing.
     ConfigValue get(std::string_view key, const ConfigValue& default_value) const;
-    // Stores the value and writes the whole file. For `ssh_password` the value goes to the
-    // credential store instead (null or empty text forgets it) and the file is not touched.
+    // Stores the value and saves. For `ssh_password` the value goes to the credential store
+    // instead (null or empty text forgets it); the file changes only to lose a password that
+    // was written into it by hand.
     void set(std::string_view key, ConfigValue value);
-    // Writes the whole map to the file (through a temporary file renamed over it).
+    // Writes this store's changes onto the file as it now is (under the lock, through a
+    // temporary file renamed over it) and takes the result as the map. A new file is readable
+    // by its owner only; a replaced one keeps its permissions. Throws std::runtime_error.
     void save_config();
     // Sets `last_sync` to the local date and time now and saves.
     void update_last_sync();
@@ -65,9 +75,11 @@ class ConfigManager {
     std::vector<CalendarEntry> get_calendars();
     // The addresses of the calendars, or of the older list when there are no calendars.
     std::vector<std::string> get_calendar_urls() const;
-    // The planner's file name with ".pdf". The year is not part of the name.
+    // The planner's file name with ".pdf". The year is not part of the name. Throws
+    // std::runtime_error when the stored name is not a file name (planner_file_name_problem).
     std::string get_pdf_filename(int year) const;
     // The sync folder joined with the planner's file name. The year is not part of the path.
+    // Throws std::runtime_error when the stored name is not a file name.
     std::filesystem::path get_pdf_path(int year) const;
 
     const std::filesystem::path& config_dir() const { return _config_dir; }
@@ -83,7 +95,10 @@ class ConfigManager {
   private:
     ConfigValue _defaults() const;
     void _load();
+    void _take_password_from_file();
+    bool _move_password_to_store(const ConfigValue& value);
     void _save_locked();
+    void _keep_broken_file(const std::filesystem::path& file) const;
     std::optional<ConfigValue> _get_password() const;
     void _set_password(const ConfigValue& value);
     std::string _pdf_filename_locked() const;
@@ -94,6 +109,8 @@ class ConfigManager {
     std::shared_ptr<const Clock> _clock;
     mutable std::mutex _mutex;
     ConfigValue _config;
+    std::set<std::string> _changed;     // keys set or removed here since the last save
+    bool _fill_calendar_names = false;  // get_calendars gave entries their empty `name`
 };
 
 // The default folder for the planner PDF: Documents/Orvela in the home folder.

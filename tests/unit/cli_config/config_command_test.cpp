@@ -78,6 +78,40 @@ TEST_F(ConfigCommand, SetRefusesTextThatIsNotJsonAndKeepsTheFile) {
     EXPECT_EQ(saved(), before);
 }
 
+TEST_F(ConfigCommand, SetRefusesValuesNestedTooDeeplyAndKeepsTheFile) {
+    config->set("start_hour", 7);
+    const std::string before = saved();
+    for (const int depth : {65, 1000, 100000}) {
+        SCOPED_TRACE(depth);
+        const std::string value = std::string(static_cast<size_t>(depth), '[') +
+                                  std::string(static_cast<size_t>(depth), ']');
+        try {
+            set("y", value);
+            ADD_FAILURE() << "stored";
+        } catch (const CliError& error) {
+            EXPECT_EQ(error.exit_code(), cli::EXIT_BAD_INPUT);
+            EXPECT_NE(std::string(error.what()).find("64 levels"), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_EQ(saved(), before);
+    set("y", std::string(64, '[') + std::string(64, ']'));
+    EXPECT_EQ(ConfigValue::parse(saved())["y"].dump(), std::string(64, '[') + std::string(64, ']'));
+}
+
+TEST_F(ConfigCommand, PlannerNameMustBeAFileNameWithoutFolders) {
+    config->set("pdf_filename", "Planner");
+    const std::string before = saved();
+    for (const char* value : {R"("../x")", R"("/tmp/x")", R"("sub/dir/x")", R"("a\\b")", R"("")",
+                              R"("..")", "2027", "null"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(exit_code_of([&] { set("pdf_filename", value); }), cli::EXIT_BAD_INPUT);
+    }
+    EXPECT_EQ(saved(), before);
+    set("pdf_filename", R"("Jahresplaner 2027")");
+    EXPECT_EQ(config->get_pdf_filename(2027), "Jahresplaner 2027.pdf");
+}
+
 TEST_F(ConfigCommand, PasswordComesFromStandardInputOnlyAndIsNeverShown) {
     EXPECT_EQ(get("ssh_password"), "not stored\n");
     EXPECT_EQ(exit_code_of([&] { set("ssh_password", "on-the-command-line"); }),
@@ -109,6 +143,17 @@ TEST_F(ConfigCommand, PasswordThatCouldOnlyBeKeptForThisRunIsAnError) {
     auto memory_only = std::make_shared<FallbackCredentialStore>(nullptr, [](std::string_view) {});
     config = std::make_unique<ConfigManager>(std::nullopt, memory_only, clock);
     EXPECT_EQ(exit_code_of([&] { set("ssh_password", "-", "pw\n"); }), 1);
+}
+
+TEST_F(ConfigCommand, PasswordLeftInTheFileWithoutACredentialStoreStaysStoredAcrossRuns) {
+    write_file(config_file(), R"({"ssh_password": "hunter2"})");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        config = std::make_unique<ConfigManager>(
+            std::nullopt,
+            std::make_shared<FallbackCredentialStore>(nullptr, [](std::string_view) {}), clock);
+        EXPECT_EQ(get("ssh_password"), "stored\n");
+    }
 }
 
 TEST_F(ConfigCommand, SubcommandsUseTheFileGivenWithConfig) {

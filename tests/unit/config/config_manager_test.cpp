@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <set>
 #include <thread>
 #include <vector>
 
 #include "config_fixture.h"
+#include "core/config/fallback_credential_store.h"
+#include "core/utils/diagnostics.h"
 
 namespace orvela::testing {
 namespace {
@@ -42,6 +47,33 @@ std::vector<std::string> with(std::vector<std::string> keys, std::vector<std::st
     keys.insert(keys.end(), more.begin(), more.end());
     return keys;
 }
+
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+std::string nested_lists(int depth) {
+    return std::string(static_cast<size_t>(depth), '[') +
+           std::string(static_cast<size_t>(depth), ']');
+}
+
+// Collects the diagnostic lines said while it lives.
+class CapturedDiagnostics {
+  public:
+    std::vector<std::string> lines;
+
+  private:
+    ScopedDiagnosticSink _sink{[this](std::string_view line) { lines.emplace_back(line); }};
+};
 
 TEST_F(ConfigTest, SavedFileMatchesTheGoldenFileByteForByte) {
     const std::string input =
@@ -347,13 +379,139 @@ TEST_F(ConfigTest, ConcurrentSetsLeaveAValidFileWithEveryChange) {
         }
     }
     EXPECT_EQ(written.size(), DEFAULT_KEYS.size() + THREADS * SETS);
-    // No temporary file is left beside the settings.
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator(config->config_dir())) {
-        ++files;
+    // No temporary file is left beside the settings and their lock file.
+    EXPECT_EQ(names_in(config->config_dir()),
+              (std::set<std::string>{"config.json", "config.json.lock"}));
+}
+
+TEST_F(ConfigTest, TwoStoresOnOneFileKeepEachOthersChanges) {
+    write_file(config_file(), R"({"start_hour": 7, "calendar_urls": ["u0"]})");
+    auto window = open();
+    auto scheduled_sync = open();
+
+    window->set("calendars", ConfigValue::parse(R"([{"url": "u1", "color": "#F44336"}])"));
+    scheduled_sync->set("device_doc_uuid", "6f1c0c9e-uuid");
+    scheduled_sync->update_last_sync();
+    window->set("end_hour", 20);
+    EXPECT_EQ(window->get_calendars(), (std::vector<CalendarEntry>{{"u1", "#F44336", ""}}));
+    window->save_config();  // gives the calendar its empty name
+    scheduled_sync->set("start_hour", 6);
+
+    const ConfigValue written = ConfigValue::parse(saved());
+    EXPECT_EQ(written["calendars"],
+              ConfigValue::parse(R"([{"url": "u1", "color": "#F44336", "name": ""}])"));
+    EXPECT_EQ(written["device_doc_uuid"], "6f1c0c9e-uuid");
+    EXPECT_EQ(written["last_sync"], "2026-03-05T10:20:30.123456");
+    EXPECT_EQ(written["end_hour"], 20);
+    EXPECT_EQ(written["start_hour"], 6);
+    EXPECT_EQ(written["calendar_urls"], ConfigValue::parse(R"(["u0"])"));
+    EXPECT_EQ(keys_of(written), with(DEFAULT_KEYS, {"device_doc_uuid"}));
+    // Each store holds what it wrote, others' saves included.
+    EXPECT_EQ(window->get("device_doc_uuid"), ConfigValue("6f1c0c9e-uuid"));
+    EXPECT_EQ(scheduled_sync->get("end_hour"), ConfigValue(20));
+
+    // A key another process changed after this store last saved is not put back.
+    window->set("start_hour", 5);
+    scheduled_sync->set("timezone", "UTC");
+    EXPECT_EQ(ConfigValue::parse(saved())["start_hour"], 5);
+}
+
+struct BrokenFileCase {
+    const char* name;
+    std::string content;
+};
+
+void PrintTo(const BrokenFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BrokenFiles : public ConfigTest, public ::testing::WithParamInterface<BrokenFileCase> {};
+
+TEST_P(BrokenFiles, AreKeptBesideBeforeTheFirstSave) {
+    const BrokenFileCase& c = GetParam();
+    write_file(config_file(), c.content);
+    CapturedDiagnostics said;
+    auto config = open();
+    EXPECT_EQ(config->get("start_hour"), ConfigValue(8));
+    EXPECT_EQ(read_file(config_file()), c.content);  // loading alone changes nothing
+    EXPECT_TRUE(said.lines.empty());
+
+    config->set("end_hour", 20);
+    const std::string kept = "config.json.broken-20260305-102030";
+    EXPECT_EQ(names_in(config->config_dir()),
+              (std::set<std::string>{"config.json", "config.json.lock", kept}));
+    EXPECT_EQ(read_file(config->config_dir() / kept), c.content);
+    ASSERT_EQ(said.lines.size(), 1u);
+    EXPECT_NE(said.lines[0].find((config->config_dir() / kept).string()), std::string::npos)
+        << said.lines[0];
+    const ConfigValue written = ConfigValue::parse(saved());
+    EXPECT_EQ(written["end_hour"], 20);
+    EXPECT_EQ(written["start_hour"], 8);
+
+    // A second broken file in the same second does not replace the first one kept.
+    write_file(config_file(), c.content);
+    open()->set("end_hour", 21);
+    EXPECT_EQ(read_file(config->config_dir() / (kept + "-2")), c.content);
+    EXPECT_EQ(read_file(config->config_dir() / kept), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenFiles,
+    ::testing::Values(
+        BrokenFileCase{"TrailingComma",
+                       R"({"calendars": [{"url": "https://a.example/x.ics"}], "start_hour": 7,})"},
+        BrokenFileCase{"TopLevelList", R"([{"start_hour": 7}])"},
+        BrokenFileCase{"NestedDeeperThanTheLimit", "{\"x\": " + nested_lists(65) + "}"},
+        BrokenFileCase{"NestedHundredThousandLevels", "{\"x\": " + nested_lists(100000) + "}"}),
+    [](const auto& test) { return test.param.name; });
+
+TEST_F(ConfigTest, ValuesNestedUpToTheLimitLoadAsUsual) {
+    write_file(config_file(), "{\"x\": " + nested_lists(63) + ", \"start_hour\": 7}");
+    auto config = open();
+    EXPECT_EQ(config->get("start_hour"), ConfigValue(7));
+    config->set("end_hour", 20);
+    EXPECT_EQ(names_in(config->config_dir()),
+              (std::set<std::string>{"config.json", "config.json.lock"}));
+    EXPECT_EQ(ConfigValue::parse(saved())["x"].dump(), nested_lists(63));
+}
+
+TEST_F(ConfigTest, SettingsAreForTheOwnerOnlyAndLinksAreWrittenThrough) {
+    auto config = open();
+    config->set("calendars", ConfigValue::parse(R"([{"url": "https://u:token@a.example/x"}])"));
+    EXPECT_EQ(mode_of(config_file()), 0600u);
+    EXPECT_EQ(mode_of(config->config_dir()), 0700u);
+
+    std::filesystem::permissions(config_file(), std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write |
+                                                    std::filesystem::perms::group_read);
+    config->set("start_hour", 6);
+    EXPECT_EQ(mode_of(config_file()), 0640u);
+
+    // The settings kept elsewhere (a dotfiles folder) and linked: the link stays.
+    const auto real = home.path() / "dotfiles" / "orvela.json";
+    std::filesystem::create_directories(real.parent_path());
+    write_file(real, R"({"start_hour": 5})");
+    const auto link = home.path() / "linked" / "config.json";
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(real, link);
+    open(link)->set("end_hour", 19);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    const ConfigValue written = ConfigValue::parse(read_file(real));
+    EXPECT_EQ(written["start_hour"], 5);
+    EXPECT_EQ(written["end_hour"], 19);
+}
+
+TEST_F(ConfigTest, StoredPlannerNamesThatAreNotFileNamesAreAnError) {
+    auto config = open();
+    config->set("sync_folder", (home.path() / "planners").string());
+    for (const char* name : {"../x", "/etc/x", "sub/dir/x", "back\\slash", "", ".."}) {
+        SCOPED_TRACE(name);
+        config->set("pdf_filename", name);
+        EXPECT_THROW(config->get_pdf_path(2026), std::runtime_error);
+        EXPECT_THROW(config->get_pdf_filename(2026), std::runtime_error);
     }
-    EXPECT_EQ(files, 1);
+    config->set("pdf_filename", "..Planner. 2026");
+    EXPECT_EQ(config->get_pdf_path(2026), home.path() / "planners" / "..Planner. 2026.pdf");
 }
 
 TEST_F(ConfigTest, PlainPasswordInTheFileMovesToTheCredentialStore) {
@@ -387,6 +545,42 @@ TEST_F(ConfigTest, PasswordIsSetAndForgottenThroughTheCredentialStoreOnly) {
     config->set("ssh_password", "again");
     config->set("ssh_password", nullptr);
     EXPECT_EQ(credentials->read("ssh_password"), std::nullopt);
+}
+
+TEST_F(ConfigTest, PasswordInTheFileStaysThereUntilACredentialStoreCanTakeIt) {
+    const std::string file = R"({"start_hour": 7, "ssh_password": "hunter2"})";
+    write_file(config_file(), file);
+    {
+        CapturedDiagnostics said;
+        auto memory_only =
+            std::make_shared<FallbackCredentialStore>(nullptr, [](std::string_view) {});
+        ConfigManager config(std::nullopt, memory_only, clock);
+        EXPECT_EQ(config.get("ssh_password"), ConfigValue("hunter2"));
+        EXPECT_EQ(saved(), file);
+        ASSERT_EQ(said.lines.size(), 1u);
+        EXPECT_NE(said.lines[0].find("in the clear"), std::string::npos) << said.lines[0];
+
+        config.set("end_hour", 20);  // other saves keep it too
+        EXPECT_EQ(ConfigValue::parse(saved())["ssh_password"], "hunter2");
+        EXPECT_EQ(config.get("ssh_password"), ConfigValue("hunter2"));
+    }
+
+    // The next run with a working store moves it.
+    auto config = open();
+    EXPECT_EQ(credentials->read("ssh_password"), "hunter2");
+    EXPECT_EQ(config->get("ssh_password"), ConfigValue("hunter2"));
+    EXPECT_EQ(saved().find("hunter2"), std::string::npos);
+    EXPECT_EQ(ConfigValue::parse(saved())["end_hour"], 20);
+}
+
+TEST_F(ConfigTest, ForgettingThePasswordAlsoRemovesOneLeftInTheFile) {
+    write_file(config_file(), R"({"ssh_password": "hunter2"})");
+    auto memory_only = std::make_shared<FallbackCredentialStore>(nullptr, [](std::string_view) {});
+    CapturedDiagnostics said;
+    ConfigManager config(std::nullopt, memory_only, clock);
+    config.set("ssh_password", "");
+    EXPECT_EQ(config.get("ssh_password"), std::nullopt);
+    EXPECT_EQ(saved().find("hunter2"), std::string::npos);
 }
 
 TEST_F(ConfigTest, EmptyPasswordMemberLeavesTheFileWithoutStoringAnything) {

@@ -101,7 +101,7 @@ TEST(FallbackCredentialStore, WorkingStoreIsAskedOncePerAccountAndKeepsTheSecret
     EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(ConfigTest, PasswordFromTheFileIsKeptForThisRunWhenNoStoreCanBeUsed) {
+TEST_F(ConfigTest, PasswordFromTheFileStaysThereAndATypedOneLastsThisRunWhenNoStoreWorks) {
     write_file(config_file(), R"({"ssh_password": "hunter2"})");
     std::vector<std::string> warnings;
     credentials.reset();
@@ -111,7 +111,7 @@ TEST_F(ConfigTest, PasswordFromTheFileIsKeptForThisRunWhenNoStoreCanBeUsed) {
     ConfigManager config(std::nullopt, store, clock);
 
     EXPECT_EQ(config.get("ssh_password"), ConfigValue("hunter2"));
-    EXPECT_EQ(saved().find("hunter2"), std::string::npos);
+    EXPECT_NE(saved().find("hunter2"), std::string::npos);  // until a store can take it
     config.set("ssh_password", "typed later");
     config.save_config();
     EXPECT_EQ(saved().find("typed later"), std::string::npos);
