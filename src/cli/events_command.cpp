@@ -30,8 +30,13 @@ void run(const EventsOptions& options) {
     const std::string timezone = resolve_time_zone(options.timezone, *config);
     const RunCalendars calendars = resolve_calendars(options.calendars, *config);
     const CalendarFetcher fetcher;
-    const DayMap day_map = fetcher.fetch_multiple_calendars(calendars.sources, timezone, year);
-    write_day_map_json(std::cout, day_map);
+    const CalendarFetchResult fetched = fetcher.fetch_calendars(calendars.sources, timezone, year);
+    // An empty day map would read as "no events" to a script: say that nothing could be loaded.
+    if (fetched.all_failed()) {
+        throw CliError("no calendar could be loaded (" + fetched.failed_source_list() + ")",
+                       EXIT_NO_CALENDAR_DATA);
+    }
+    write_day_map_json(std::cout, fetched.day_map);
     std::cout << "\n";
     std::cout.flush();
 }
@@ -53,6 +58,11 @@ void add_events_command(CLI::App& app) {
                      "IANA time-zone name (default: the stored zone, else this machine's)")
         ->check(known_time_zone());
     add_config_file_option(*command, options->config_path);
+    command->footer(
+        "Calendars that cannot be loaded are named on standard error; the day map leaves out "
+        "their events.\n"
+        "Exit codes: 0 printed, 5 no calendar could be loaded (nothing printed), 2 bad options "
+        "or settings, 1 any other failure.");
     command->callback([options] { run(*options); });
 }
 

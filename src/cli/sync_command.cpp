@@ -142,6 +142,11 @@ void run(const SyncOptions& options) {
         throw CliError("Please add at least one calendar (orvela-cli config set calendars ...)");
     }
     const std::string timezone = resolve_time_zone(options.timezone, *config);
+    try {
+        config->get_pdf_path(year);
+    } catch (const std::runtime_error& error) {
+        throw CliError(error.what());  // a stored planner name that is not a file name
+    }
     std::string password;
     if (!options.password_file.empty()) {
         password = read_password(options.password_file);

@@ -260,6 +260,16 @@ TEST_F(CliSyncTest, ExitCodesTellWhatWentWrong) {
     EXPECT_EQ(unreadable.exit_code, 2);
     EXPECT_NE(unreadable.err.find("cannot read the password file"), std::string::npos);
 
+    // A stored planner name that is a path is bad settings: nothing is detected or sent.
+    const auto snapshot = tablet.snapshot();
+    settings["pdf_filename"] = "../outside";
+    save_settings();
+    const CliResult bad_name = sync();
+    EXPECT_EQ(bad_name.exit_code, 2) << bad_name.out << bad_name.err;
+    EXPECT_NE(bad_name.err.find("pdf_filename"), std::string::npos) << bad_name.err;
+    EXPECT_EQ(tablet.snapshot(), snapshot);
+    settings["pdf_filename"] = "2026 Daily Planner";
+
     settings["calendars"] = nlohmann::ordered_json::array();
     save_settings();
     const CliResult no_calendars = sync();
@@ -277,14 +287,14 @@ TEST_F(CliSyncTest, SshFailureThatFellBackToTheWebInterfaceIsNotAPlainSuccess) {
     const Case cases[] = {
         // SSH was offered and failed: the web upload made another copy of the planner.
         {"wrong password", "wrong", 6, true},
-        // No password: the web interface is the route of choice, not a fallback.
+        // No password stored or given: the web interface is the route of choice, not a fallback.
         {"no password", "", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(work.path() / "password", c.password);
         const auto uploads_before = tablet.web_uploads().size();
-        const CliResult result = sync();
+        const CliResult result = c.password.empty() ? run_cli({"sync"}) : sync();
         EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
         EXPECT_EQ(tablet.web_uploads().size(), uploads_before + 1);
         EXPECT_EQ(stored().count("device_doc_uuid"), 0u);

@@ -87,6 +87,17 @@ TEST(EventsCommand, NoCalendarsAnywhereGiveAnEmptyDayMap) {
     EXPECT_EQ(nlohmann::ordered_json::parse(run.out), nlohmann::ordered_json::object());
 }
 
+TEST(EventsCommand, NoCalendarLoadedIsAnErrorNotAnEmptyDayMap) {
+    testing::TempHome home;
+    const std::string missing = "file://" + home.path().string() + "/missing.ics";
+    const CliRun run = run_cli(home, "events --calendar " + missing + " --year 2025");
+    EXPECT_EQ(run.exit_code, 5) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("orvela-cli: error: no calendar could be loaded (" + missing + ")"),
+              std::string::npos)
+        << run.err;
+}
+
 struct SourcesCase {
     std::string name;
     std::vector<std::string> values;

@@ -9,7 +9,9 @@
 namespace orvela::testing {
 namespace {
 
-TEST(NoSecretService, PasswordIsKeptInMemoryForThisRunWithOneWarning) {
+// A password the user wrote into the file stays there (it would be lost otherwise); one typed
+// now lasts this run only and reaches no file.
+TEST(NoSecretService, PasswordFromTheFileStaysThereAndATypedOneIsKeptInMemory) {
     TempHome home;
     const std::filesystem::path file = home.path() / ".orvela" / "config.json";
     write_file(file, R"({"ssh_password": "from-old-file", "end_hour": 17})");
@@ -23,15 +25,19 @@ TEST(NoSecretService, PasswordIsKeptInMemoryForThisRunWithOneWarning) {
         EXPECT_FALSE(config.credentials().persistent());
         config.set("end_hour", 16);
     }
-    ASSERT_EQ(console.size(), 1u);
+    ASSERT_EQ(console.size(), 2u);
     EXPECT_NE(console[0].find("in memory for this run only"), std::string::npos);
+    EXPECT_NE(console[1].find("stays in the clear in the settings file"), std::string::npos);
     for (const std::string& line : console) {
         EXPECT_EQ(line.find("from-old-file"), std::string::npos);
         EXPECT_EQ(line.find("typed-later"), std::string::npos);
     }
-    EXPECT_TRUE(files_containing(home.path(), "from-old-file").empty());
+    EXPECT_EQ(files_containing(home.path(), "from-old-file"),
+              std::vector<std::string>{file.string()});
     EXPECT_TRUE(files_containing(home.path(), "typed-later").empty());
-    EXPECT_EQ(ConfigValue::parse(read_file(file))["end_hour"], 16);
+    const ConfigValue stored = ConfigValue::parse(read_file(file));
+    EXPECT_EQ(stored["end_hour"], 16);
+    EXPECT_EQ(stored["ssh_password"], "from-old-file");
 }
 
 TEST(NoSecretService, KeychainStoreReportsTheFailure) {
