@@ -14,6 +14,7 @@
 #include "core/calendar/event_json.h"
 #include "core/planner/enhanced_planner_generator.h"
 #include "core/utils/diagnostics.h"
+#include "core/utils/json_nesting.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     orvela::DayMap day_map;
     try {
-        day_map = orvela::day_map_from_json(nlohmann::ordered_json::parse(text),
+        day_map = orvela::day_map_from_json(orvela::parse_json_with_nesting_limit(text),
                                             orvela::StartEndForm::typed);
     } catch (const std::exception&) {
         return 0;  // not JSON, or not a day map: refused as the command refuses it

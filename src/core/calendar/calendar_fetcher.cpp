@@ -309,20 +309,30 @@ CalendarFetchResult CalendarFetcher::fetch_calendars(const std::vector<std::stri
         loads.push_back(_begin_load(source, timezone_name, planner_year));
 
     // The data of all sources arrives at the same time, within one time-out for them all: a
-    // request gets what is left of it, and a source not started when it has run out fails.
+    // request gets what is left of it, and a feed not started when it has run out fails.
+    // Local files are read whatever the time: they are bounded by their size, not the network.
+    // A request is not started with less than a tenth of the time-out (at most a second)
+    // left: it could not finish, and one that timed out just before the deadline must not
+    // start another.
     const auto deadline = std::chrono::steady_clock::now() + _http_timeout;
+    const auto least_for_a_request =
+        std::min<std::chrono::milliseconds>(_http_timeout / 10, std::chrono::seconds(1));
     std::atomic<size_t> next{0};
     auto read_next_sources = [&] {
         for (size_t i = next++; i < loads.size(); i = next++) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() > 0) {
-                _read_source(loads[i], left);
-            } else {
-                loads[i].error = std::make_exception_ptr(std::runtime_error(
+            if (left >= least_for_a_request || loads[i].url.rfind(FILE_SCHEME, 0) == 0) {
+                _read_source(loads[i], std::max(left, std::chrono::milliseconds(1)));
+                continue;
+            }
+            try {
+                throw std::runtime_error(
                     "Timed out: the calendars were not all loaded within " +
                     std::to_string(std::chrono::ceil<std::chrono::seconds>(_http_timeout).count()) +
-                    " s"));
+                    " s");
+            } catch (...) {  // also an allocation failure: a helper thread never throws
+                loads[i].error = std::current_exception();
             }
         }
     };

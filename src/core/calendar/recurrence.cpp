@@ -470,15 +470,15 @@ std::vector<FeedRecord> apply_recurrence_exceptions(
             const std::vector<size_t> matched =
                 by_instant ? occurrences_at(records, positions->second, value.utc(), replaced)
                            : occurrences_on(records, positions->second, replaced);
+            // Every matched occurrence goes; the replacement comes once, in the first's place.
             for (const size_t position : matched) {
                 FeedRecord& record = records[position];
                 record.replaced = true;
                 record.event = nullptr;
-                if (cancelled)
-                    continue;
-                if (auto moved = parse_single_event(replacement, context)) {
-                    record.event = std::move(moved->event);
-                }
+            }
+            if (!cancelled && !matched.empty()) {
+                if (auto moved = parse_single_event(replacement, context))
+                    records[matched.front()].event = std::move(moved->event);
             }
         } catch (const std::exception& error) {
             diagnostic(std::string("Error applying recurrence exception: ") + error.what());

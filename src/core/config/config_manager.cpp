@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "core/config/fallback_credential_store.h"
 #include "core/config/planner_file_name.h"
@@ -33,24 +35,35 @@ int local_year(const Clock& clock) {
 
 // What a settings file holds: nothing (missing, empty, or not a regular file, which a save
 // refuses to replace), something that cannot be read as settings, or the settings object.
+// A file that exists but cannot be opened or read now (no permission, an I/O error) is
+// unreadable: it may well hold good settings, so it is neither moved aside nor replaced.
 struct StoredSettings {
-    enum class State { absent, broken, read };
+    enum class State { absent, unreadable, broken, read };
     State state = State::absent;
     ConfigValue object;
+    std::string problem;
 };
 
 StoredSettings read_stored_settings(const std::filesystem::path& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (::stat(path.c_str(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
+            return {};
+        return {StoredSettings::State::unreadable, {}, std::generic_category().message(error)};
+    }
+    if (!S_ISREG(status.st_mode))
         return {};
-    const StoredSettings broken{StoredSettings::State::broken, {}};
+    const StoredSettings broken{StoredSettings::State::broken, {}, {}};
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return broken;
+    if (!in) {
+        const int error = errno;
+        return {StoredSettings::State::unreadable, {}, std::generic_category().message(error)};
+    }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad())
-        return broken;
+        return {StoredSettings::State::unreadable, {}, "read error"};
     const std::string content = text.str();
     if (content.find_first_not_of(" \t\r\n") == std::string::npos)
         return {};  // nothing in it to keep
@@ -58,7 +71,7 @@ StoredSettings read_stored_settings(const std::filesystem::path& path) {
         ConfigValue object = parse_json_with_nesting_limit(content);
         if (!object.is_object())
             return broken;
-        return {StoredSettings::State::read, std::move(object)};
+        return {StoredSettings::State::read, std::move(object), {}};
     } catch (const std::exception&) {  // not JSON, or nested too deeply to handle safely
         return broken;
     }
@@ -231,6 +244,10 @@ void ConfigManager::_save_locked() {
     const std::filesystem::path file = resolve_write_target(_config_file);
     const SettingsFileLock lock(std::filesystem::path(file.string() + ".lock"));
     StoredSettings stored = read_stored_settings(file);
+    if (stored.state == StoredSettings::State::unreadable) {
+        throw std::runtime_error("Cannot read the settings file " + file.string() + " (" +
+                                 stored.problem + "); it is left as it is and nothing was saved.");
+    }
     ConfigValue merged = _defaults();
     if (stored.state == StoredSettings::State::broken) {
         _keep_broken_file(file);

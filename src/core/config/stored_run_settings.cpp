@@ -17,7 +17,12 @@ std::optional<long long> whole_number(const std::optional<ConfigValue>& value) {
     if (!value)
         return std::nullopt;
     long long number = 0;
-    if (value->is_number_integer()) {
+    if (value->is_number_unsigned()) {
+        // Beyond the signed range it would wrap to a negative number.
+        const auto unsigned_number = value->get<unsigned long long>();
+        number = unsigned_number > 1000000000ULL ? 1000000000LL
+                                                 : static_cast<long long>(unsigned_number);
+    } else if (value->is_number_integer()) {
         number = value->get<long long>();
     } else if (value->is_number_float()) {
         const double real = value->get<double>();
@@ -47,14 +52,16 @@ std::optional<int> whole_number(const std::optional<ConfigValue>& value, int low
 // The stored number of note pages; one beyond the range is brought to its nearest end, with a
 // line, so that a hand-edited 7 does not silently become 0.
 int note_pages(const ConfigManager& config) {
-    const std::optional<long long> number = whole_number(config.get("daily_note_pages"));
+    const std::optional<ConfigValue> stored = config.get("daily_note_pages");
+    const std::optional<long long> number = whole_number(stored);
     if (!number)
         return 0;
     const long long pages = std::clamp<long long>(*number, 0, MAX_DAILY_NOTE_PAGES);
     if (pages != *number) {
-        diagnostic("Warning: The stored daily_note_pages " + std::to_string(*number) +
-                   " lies outside 0 to " + std::to_string(MAX_DAILY_NOTE_PAGES) + "; using " +
-                   std::to_string(pages));
+        // Shown as written: a huge number was read capped.
+        const std::string shown = stored->is_string() ? stored->get<std::string>() : stored->dump();
+        diagnostic("Warning: The stored daily_note_pages " + shown + " lies outside 0 to " +
+                   std::to_string(MAX_DAILY_NOTE_PAGES) + "; using " + std::to_string(pages));
     }
     return static_cast<int>(pages);
 }

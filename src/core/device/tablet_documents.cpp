@@ -100,7 +100,15 @@ bool RemarkableSyncManager::_update_document_timestamp(const std::string& doc_uu
         if (mark_document_changed(metadata, now_timestamp())) {
             diagnostic("Document was in trash - moving to root");
         }
-        sftp.write_file(path, to_tablet_json(metadata));
+        // Written aside and moved over the old file: a cut cable never leaves the document
+        // that holds the handwriting with a half-written metadata file.
+        const std::string updated = to_tablet_json(metadata);
+        put_file_in_place(
+            *ssh_client, path,
+            [&updated](SftpChannel& channel, const std::string& partial) {
+                channel.write_file(partial, updated);
+            },
+            updated.size());
         return true;
     } catch (const std::exception& error) {
         diagnostic(std::string("Warning: Could not update timestamp: ") + error.what());

@@ -44,7 +44,7 @@ std::string whole_seconds(std::chrono::milliseconds duration) {
 
 RunLock::RunLock(const std::filesystem::path& config_dir, const RunLockWait& wait)
     : _path(config_dir / RUN_LOCK_FILE_NAME) {
-    _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (_fd < 0) {
         throw RunLockError("Cannot open the run lock " + _path.string() + ": " +
                            system_error_text(errno));

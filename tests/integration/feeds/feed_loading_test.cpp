@@ -581,13 +581,18 @@ TEST_F(FeedLoading, SourcesLoadAtTheSameTimeAndKeepTheirOrder) {
 
 // The time-out holds for all sources together: when it has run out, sources not yet asked
 // fail without a request.
+// Stalled feeds use up the one time-out; a local file after them is still read.
 TEST_F(FeedLoading, OneTimeOutForAllSources) {
     fetcher.set_http_timeout(300ms);
     std::vector<std::string> sources;
     for (size_t i = 0; i < 2 * MAX_PARALLEL_LOADS; ++i)
         sources.push_back(server.url("/stall.ics?n=" + std::to_string(i)));
-    const CalendarFetchResult result = fetcher.fetch_calendars(sources, "UTC", 2025);
-    EXPECT_TRUE(result.all_failed());
+    const std::string local = home.path().string() + "/local.ics";
+    testing::write_file(local, EMPTY_FEED);
+    std::vector<std::string> all = sources;
+    all.push_back("file://" + local);
+    const CalendarFetchResult result = fetcher.fetch_calendars(all, "UTC", 2025);
+    EXPECT_FALSE(result.all_failed());
     EXPECT_EQ(result.failed_sources, sources);
     EXPECT_LE(server.requests(), static_cast<int>(MAX_PARALLEL_LOADS));
     ASSERT_EQ(diagnostics.size(), sources.size());

@@ -267,6 +267,14 @@ INSTANTIATE_TEST_SUITE_P(
                        {"2025-03-10 11:00..12:00 Moved", "2025-03-10 19:00..20:00 Later",
                         "2025-03-11 09:00..10:00 Series", "2025-03-11 17:00..18:00 Series"},
                        "Europe/Berlin"},
+        // A date for a timed series names the whole day: both go, the replacement comes once.
+        RecurrenceCase{
+            "date_recurrence_id_replaces_a_two_occurrence_day_once",
+            master(TWICE_DAILY_BERLIN) + replacement("RECURRENCE-ID;VALUE=DATE:20250310\n"
+                                                     "DTSTART;TZID=Europe/Berlin:20250310T120000"),
+            {"2025-03-10 12:00..13:00 Moved", "2025-03-11 09:00..10:00 Series",
+             "2025-03-11 17:00..18:00 Series"},
+            "Europe/Berlin"},
         RecurrenceCase{"second_replacement_of_one_occurrence_adds_nothing",
                        master(TWICE_DAILY_BERLIN) +
                            replacement("RECURRENCE-ID;TZID=Europe/Berlin:20250310T090000\n"

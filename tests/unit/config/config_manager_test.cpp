@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -464,6 +466,41 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFileCase{"NestedDeeperThanTheLimit", "{\"x\": " + nested_lists(65) + "}"},
         BrokenFileCase{"NestedHundredThousandLevels", "{\"x\": " + nested_lists(100000) + "}"}),
     [](const auto& test) { return test.param.name; });
+
+// A file that exists but cannot be opened now may hold good settings: the save is refused
+// with a clear error, and the file is neither moved aside nor replaced.
+TEST_F(ConfigTest, FileThatCannotBeOpenedIsNeitherMovedAsideNorReplaced) {
+    const std::string content = R"({"start_hour": 7, "device_doc_uuid": "keep-me"})";
+    write_file(config_file(), content);
+    // Root reads any file, so the store runs as an ordinary user in a child process; the
+    // folder stays writable for it, so only the file itself is out of reach.
+    ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(config_file().parent_path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(config_file().c_str(), 0), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        try {
+            open()->set("end_hour", 20);
+            ::_exit(1);  // saved over a file it could not read
+        } catch (const std::runtime_error& error) {
+            ::_exit(std::string(error.what()).find("nothing was saved") != std::string::npos ? 0
+                                                                                             : 2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(config_file().c_str(), 0600);
+    ::chmod(config_file().parent_path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: saved anyway, 2: another error, 3: no user to be";
+    EXPECT_EQ(saved(), content);
+    std::set<std::string> names = names_in(config_file().parent_path());
+    names.erase("config.json.lock");
+    EXPECT_EQ(names, std::set<std::string>{"config.json"});
+}
 
 TEST_F(ConfigTest, ValuesNestedUpToTheLimitLoadAsUsual) {
     write_file(config_file(), "{\"x\": " + nested_lists(63) + ", \"start_hour\": 7}");

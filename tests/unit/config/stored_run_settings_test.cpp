@@ -79,6 +79,10 @@ TEST_F(ConfigTest, StoredNotePagesOutOfRangeTakeTheNearestEndWithAWarning) {
         {"7", 5, {"Warning: The stored daily_note_pages 7 lies outside 0 to 5; using 5"}},
         {"\"8\"", 5, {"Warning: The stored daily_note_pages 8 lies outside 0 to 5; using 5"}},
         {"-1", 0, {"Warning: The stored daily_note_pages -1 lies outside 0 to 5; using 0"}},
+        {"18446744073709551615",
+         5,
+         {"Warning: The stored daily_note_pages 18446744073709551615 lies outside 0 to 5; using "
+          "5"}},
         {"5", 5, {}},
         {"0", 0, {}},
         {"2.5", 0, {}},
