@@ -1,7 +1,10 @@
 // A temporary HOME for one test: nothing touches the real ~/.orvela or ~/.cache.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace orvela::testing {
@@ -36,5 +39,9 @@ class TempHome {
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view data);
+// The names of the entries of a folder.
+std::set<std::string> names_in(const std::filesystem::path& folder);
+// The permission bits of a file (a test failure when it cannot be looked at).
+mode_t mode_of(const std::filesystem::path& path);
 
 }  // namespace orvela::testing

@@ -63,7 +63,8 @@ std::string read_local_calendar_file(const std::filesystem::path& path, size_t m
     // Refused before opening, so that opening a device has no effect on it.
     struct stat before {};
     if (::stat(path.c_str(), &before) != 0) {
-        throw std::runtime_error("Cannot open " + path.string() + ": " + std::generic_category().message(errno));
+        throw std::runtime_error("Cannot open " + path.string() + ": " +
+                                 std::generic_category().message(errno));
     }
     if (!S_ISREG(before.st_mode))
         not_regular(path);
@@ -71,11 +72,13 @@ std::string read_local_calendar_file(const std::filesystem::path& path, size_t m
     // the opened file must still be a regular file, the one looked at above.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
-        throw std::runtime_error("Cannot open " + path.string() + ": " + std::generic_category().message(errno));
+        throw std::runtime_error("Cannot open " + path.string() + ": " +
+                                 std::generic_category().message(errno));
     }
     struct stat opened {};
     if (::fstat(file.get(), &opened) != 0) {
-        throw std::runtime_error("Cannot read " + path.string() + ": " + std::generic_category().message(errno));
+        throw std::runtime_error("Cannot read " + path.string() + ": " +
+                                 std::generic_category().message(errno));
     }
     if (!S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
         opened.st_ino != before.st_ino) {
@@ -91,7 +94,8 @@ std::string read_local_calendar_file(const std::filesystem::path& path, size_t m
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            throw std::runtime_error("Cannot read " + path.string() + ": " + std::generic_category().message(errno));
+            throw std::runtime_error("Cannot read " + path.string() + ": " +
+                                     std::generic_category().message(errno));
         }
         if (count == 0)
             break;

@@ -18,17 +18,11 @@
 namespace orvela {
 namespace {
 
+using testing::names_in;
 using testing::run_cli;
 using testing::TempHome;
 
 const std::string CLI = std::string(ORVELA_BINARY_DIR) + "/src/cli/orvela-cli";
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    return names;
-}
 
 bool holds_temporary(const std::filesystem::path& folder) {
     for (const std::string& name : names_in(folder)) {
@@ -77,7 +71,7 @@ TEST(CliInterrupt, AStopRequestDuringGenerateLeavesNoTemporary) {
         const auto folder = home.path() / "planners";
         std::filesystem::create_directories(folder);
         ASSERT_EQ(generate_and_stop(folder, signal_number), signal_number);
-        EXPECT_TRUE(names_in(folder).empty()) << names_in(folder).front();
+        EXPECT_TRUE(names_in(folder).empty()) << *names_in(folder).begin();
     }
 }
 
@@ -91,7 +85,7 @@ TEST(CliInterrupt, AKilledGenerateLeavesATemporaryThatTheNextRunRemoves) {
     const auto output = folder / "planner.pdf";
     const auto result = run_cli({"generate", "--year", "2026", "--output", output.string()});
     ASSERT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(names_in(folder), std::vector<std::string>{"planner.pdf"});
+    EXPECT_EQ(names_in(folder), std::set<std::string>{"planner.pdf"});
 }
 
 }  // namespace
