@@ -22,6 +22,7 @@
 #include "core/device/sync_manager.h"
 #include "core/planner/enhanced_planner_generator.h"
 #include "core/utils/diagnostics.h"
+#include "core/utils/file_descriptor.h"
 #include "core/workflow/run_lock.h"
 #include "core/workflow/sync_workflow.h"
 
@@ -37,27 +38,11 @@ struct SyncOptions {
     TabletEndpoint endpoint;
 };
 
-// Closes the descriptor it holds.
-class OpenFile {
-  public:
-    explicit OpenFile(int descriptor) : _descriptor(descriptor) {}
-    ~OpenFile() {
-        if (_descriptor >= 0)
-            ::close(_descriptor);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int get() const { return _descriptor; }
-
-  private:
-    int _descriptor;
-};
-
 // The whole of a regular file. Anything else is refused before a byte is read: a folder
 // reads as nothing, and a FIFO or a device could keep the run waiting for ever (the file is
 // opened without waiting for a FIFO's writer).
 std::string read_password_file(const std::string& path) {
-    const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
         throw CliError("cannot read the password file " + path + ": " + std::strerror(errno));
     }

@@ -14,6 +14,8 @@
 #include <fstream>
 #endif
 
+#include "core/utils/file_descriptor.h"
+
 namespace orvela {
 
 namespace {
@@ -39,25 +41,6 @@ std::string describe_byte_limit(size_t bytes) {
 }
 
 #ifndef _WIN32
-
-namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : _fd(fd) {}
-    ~FileDescriptor() {
-        if (_fd >= 0)
-            ::close(_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return _fd; }
-
-  private:
-    int _fd;
-};
-
-}  // namespace
 
 std::string read_local_calendar_file(const std::filesystem::path& path, size_t max_bytes) {
     // Refused before opening, so that opening a device has no effect on it.

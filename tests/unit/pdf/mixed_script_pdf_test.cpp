@@ -19,31 +19,17 @@
 #include "core/pdf/font_face.h"
 #include "core/pdf/pdf_canvas.h"
 #include "core/utils/fonts.h"
+#include "support/run_command.h"
 #include "support/temp_home.h"
 
 namespace orvela {
 namespace {
 
+using testing::have_program;
+using testing::run_command;
+
 namespace fs = std::filesystem;
 using Object = QPDFObjectHandle;
-
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int result = ::pclose(pipe);
-    if (status)
-        *status = result;
-    return output;
-}
-
-bool have_program(const std::string& name) {
-    return run("command -v " + name).find(name) != std::string::npos;
-}
 
 std::string stream_data(Object stream) {
     const std::shared_ptr<Buffer> data = stream.getStreamData(qpdf_dl_generalized);
@@ -95,7 +81,7 @@ TEST_F(MixedScriptPdfTest, TextCopiesOutInReadingOrder) {
     if (!have_program("pdftotext"))
         GTEST_SKIP() << "pdftotext is not installed";
     draw_titles();
-    const std::string text = run("pdftotext -enc UTF-8 '" + output.string() + "' -");
+    const std::string text = run_command("pdftotext -enc UTF-8 '" + output.string() + "' -");
     for (const char* expected :
          {"Standup", HEBREW, "2026", ARABIC, "Party", EMOJI, CJK, "Review", DEVANAGARI}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << " in:\n" << text;
@@ -141,7 +127,7 @@ TEST_F(MixedScriptPdfTest, FallbackFacesAreEmbeddedSubsetsWhoseCodesSelectTheirG
     draw_titles();
     if (have_program("qpdf")) {
         int status = 0;
-        const std::string report = run("qpdf --check '" + output.string() + "'", &status);
+        const std::string report = run_command("qpdf --check '" + output.string() + "'", &status);
         EXPECT_EQ(status, 0) << report;
     }
     QPDF pdf;

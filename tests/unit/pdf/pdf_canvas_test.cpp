@@ -21,34 +21,19 @@
 #include "core/pdf/font_face.h"
 #include "core/utils/fonts.h"
 #include "core/utils/utf8.h"
+#include "support/run_command.h"
 #include "support/temp_home.h"
 
 namespace orvela {
 namespace {
 
+using testing::have_program;
+using testing::run_command;
+
 namespace fs = std::filesystem;
 using Object = QPDFObjectHandle;
 
 const Color RED{0xFF, 0, 0};
-
-// Output of a command run on a file this test wrote; empty when the program is missing.
-std::string run(const std::string& command, int* status = nullptr) {
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    while (const size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, n);
-    const int result = ::pclose(pipe);
-    if (status)
-        *status = result;
-    return output;
-}
-
-bool have_program(const std::string& name) {
-    return run("command -v " + name).find(name) != std::string::npos;
-}
 
 std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
@@ -205,7 +190,7 @@ TEST_F(PdfCanvasTest, FileIsCleanForQpdfCheck) {
     canvas.draw_string(18, 300, "\xE6\x97\xA5\xE6\x9C\xAC Mixed");
     canvas.save();
     int status = -1;
-    const std::string report = run("qpdf --check " + quoted(output), &status);
+    const std::string report = run_command("qpdf --check " + quoted(output), &status);
     EXPECT_EQ(status, 0) << report;
     EXPECT_NE(report.find("No syntax or stream encoding errors"), std::string::npos) << report;
     EXPECT_EQ(report.find("WARNING"), std::string::npos) << report;
@@ -240,7 +225,7 @@ TEST_F(PdfCanvasTest, WithoutFontFilesTextIsSetInHelvetica) {
     std::sort(base_fonts.begin(), base_fonts.end());
     EXPECT_EQ(base_fonts, (std::vector<std::string>{"/Helvetica", "/Helvetica-Bold"}));
     if (have_program("pdftotext")) {
-        const std::string text = run("pdftotext -enc UTF-8 " + quoted(output) + " -");
+        const std::string text = run_command("pdftotext -enc UTF-8 " + quoted(output) + " -");
         EXPECT_NE(text.find("? Plan"), std::string::npos) << text;
     }
 }
@@ -408,7 +393,7 @@ TEST_F(CjkPdfTest, TextExtractsAsDrawn) {
                        "e \xE6\x97\xA5");
     canvas.save();
 
-    const std::string text = run("pdftotext -enc UTF-8 " + quoted(output) + " -");
+    const std::string text = run_command("pdftotext -enc UTF-8 " + quoted(output) + " -");
     EXPECT_NE(text.find(CJK_TEXT), std::string::npos) << text;
     EXPECT_NE(text.find(HANGUL_TEXT), std::string::npos) << text;
     // Helvetica has no glyph for the ideograph: it becomes a question mark.
