@@ -9,6 +9,7 @@
 #include "cli/run_settings.h"
 #include "core/calendar/calendar_fetcher.h"
 #include "core/calendar/event_json.h"
+#include "core/calendar/import_report_text.h"
 #include "core/calendar/time_zone.h"
 #include "core/utils/clock.h"
 #include "core/utils/diagnostics.h"
@@ -22,6 +23,7 @@ struct EventsOptions {
     std::vector<std::string> calendars;
     std::optional<int> year;
     std::string timezone;
+    bool report = false;
 };
 
 void run(const EventsOptions& options) {
@@ -31,6 +33,12 @@ void run(const EventsOptions& options) {
     const RunCalendars calendars = resolve_calendars(options.calendars, *config);
     const CalendarFetcher fetcher;
     const CalendarFetchResult fetched = fetcher.fetch_calendars(calendars.sources, timezone, year);
+    // After the loading's own lines, before any error: it tells why a calendar gave nothing.
+    if (options.report) {
+        std::cerr << "import report (" << year << ", " << safe_for_terminal(timezone) << ")\n"
+                  << import_report_text(fetched.report);
+        std::cerr.flush();
+    }
     // An empty day map would read as "no events" to a script: say that nothing could be loaded.
     if (fetched.all_failed()) {
         throw CliError("no calendar could be loaded (" + fetched.failed_source_list() + ")",
@@ -57,6 +65,10 @@ void add_events_command(CLI::App& app) {
         ->add_option("--timezone", options->timezone,
                      "IANA time-zone name (default: the stored zone, else this machine's)")
         ->check(known_time_zone());
+    command->add_flag("--report", options->report,
+                      "Print on standard error, per calendar, what became of its events: read, "
+                      "made into occurrences, outside the year, skipped and why, time zones "
+                      "guessed, and whether the cache stood in");
     add_config_file_option(*command, options->config_path);
     command->footer(
         "Calendars that cannot be loaded are named on standard error; the day map leaves out "

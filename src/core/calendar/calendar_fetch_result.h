@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/calendar/day_map.h"
+#include "core/calendar/import_report.h"
 
 namespace orvela {
 
@@ -22,6 +23,8 @@ struct CalendarFetchResult {
     // The sources that failed, as the caller gave them, in the caller's order. A source that
     // loaded but is empty, or that was served from its fresh cache, is not among them.
     std::vector<std::string> failed_sources;
+    // What became of each source's events, in the caller's order.
+    ImportReport report;
 
     // Sources were asked for and not one of them could be loaded.
     bool all_failed() const { return source_count > 0 && failed_sources.size() == source_count; }

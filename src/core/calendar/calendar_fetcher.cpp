@@ -252,34 +252,43 @@ void CalendarFetcher::_read_source(SourceLoad& load, std::chrono::milliseconds t
 }
 
 EventList CalendarFetcher::_finish_load(SourceLoad& load, const std::string& timezone_name,
-                                        const std::string& source, LoadOutcome& outcome) const {
+                                        const std::string& source, SourceImport& report) const {
     const std::string& url = load.url;
+    report.source = source;
     try {
         if (load.error)
             std::rethrow_exception(load.error);
-        EventList events = read_calendar_data(load.data, timezone_name, load.stamp.year, source);
+        FeedCounts counts;
+        EventList events =
+            read_calendar_data(load.data, timezone_name, load.stamp.year, source, &counts);
         load.data = std::string();  // the text is not needed any more; a feed can be large
         _save_to_cache(load.key, load.stamp, events);
-        outcome = LoadOutcome::Loaded;
+        report.outcome = SourceOutcome::loaded;
+        report.records = events.size();
+        report.feed = std::move(counts);
         return events;
     } catch (const NotACalendarError& error) {
         diagnostic(std::string("Error: ") + error.what());
+        report.error = error.what();
     } catch (const std::exception& error) {
         const std::string description = error.what();
         if (is_plain_description(description)) {
             diagnostic("Error fetching calendar from " + url + ": " + description);
+            report.error = description;
         } else {
             diagnostic("Error parsing calendar from " + url +
                        ": Invalid or corrupted ICS file format");
+            report.error = "Invalid or corrupted ICS file format";
         }
     }
     // A fresh cache made for this source, year and zone stands in, even an empty one: the
     // source was read as empty within the hour.
     if (!load.cached) {
-        outcome = LoadOutcome::Failed;
+        report.outcome = SourceOutcome::failed;
         return {};
     }
-    outcome = LoadOutcome::FromCache;
+    report.outcome = SourceOutcome::from_cache;
+    report.records = load.cached->size();
     if (load.cached->empty())
         return {};
     diagnostic("Using cached data for " + url);
@@ -295,8 +304,8 @@ EventList CalendarFetcher::fetch_calendar(const std::string& address,
                                           std::optional<std::string> source_url) const {
     SourceLoad load = _begin_load(address, timezone_name, year.value_or(_current_year()));
     _read_source(load, _http_timeout);
-    LoadOutcome outcome = LoadOutcome::Failed;
-    return _finish_load(load, timezone_name, source_url.value_or(load.url), outcome);
+    SourceImport report;
+    return _finish_load(load, timezone_name, source_url.value_or(load.url), report);
 }
 
 CalendarFetchResult CalendarFetcher::fetch_calendars(const std::vector<std::string>& sources,
@@ -356,10 +365,11 @@ CalendarFetchResult CalendarFetcher::fetch_calendars(const std::vector<std::stri
     result.source_count = sources.size();
     std::vector<SourceEvents> loaded;
     loaded.reserve(sources.size());
+    result.report.sources.resize(sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
-        LoadOutcome outcome = LoadOutcome::Failed;
-        loaded.push_back({sources[i], _finish_load(loads[i], timezone_name, sources[i], outcome)});
-        if (outcome == LoadOutcome::Failed)
+        SourceImport& report = result.report.sources[i];
+        loaded.push_back({sources[i], _finish_load(loads[i], timezone_name, sources[i], report)});
+        if (report.outcome == SourceOutcome::failed)
             result.failed_sources.push_back(sources[i]);
     }
     result.day_map = build_day_map(loaded);

@@ -52,7 +52,8 @@ class CalendarFetcher {
                              std::optional<int> year = std::nullopt,
                              std::optional<std::string> source_url = std::nullopt) const;
 
-    // Every source, grouped into the day map, with the sources that failed. The sources are
+    // Every source, grouped into the day map, with the sources that failed and the import
+    // report of each. The sources are
     // loaded at the same time (at most MAX_PARALLEL_LOADS at once) within one time-out for them
     // all; a load still running when it ends fails. Grouping keeps the order of `sources`.
     // Never fails because a source cannot be read.
@@ -93,7 +94,6 @@ class CalendarFetcher {
     static std::vector<Date> _get_event_dates(const Event& event);
 
   private:
-    enum class LoadOutcome { Loaded, FromCache, Failed };
     // One source on its way through a load: what it is, its cache, and its data or the error
     // that kept the data from arriving.
     struct SourceLoad {
@@ -109,9 +109,10 @@ class CalendarFetcher {
                            int year) const;
     // Reads the source's bytes into `load`, or its error; never throws.
     void _read_source(SourceLoad& load, std::chrono::milliseconds timeout) const;
-    // Parses the data and writes the cache, or falls back to the cache.
+    // Parses the data and writes the cache, or falls back to the cache; `report` receives
+    // what became of the source.
     EventList _finish_load(SourceLoad& load, const std::string& timezone_name,
-                           const std::string& source, LoadOutcome& outcome) const;
+                           const std::string& source, SourceImport& report) const;
     int _current_year() const;
 
     std::filesystem::path _cache_folder;

@@ -58,7 +58,9 @@ FeedContext::FeedContext(Zone chosen, Zone floating, Zone own, int year, std::st
       _own(std::move(own)),
       _year(year),
       _source(std::move(source)),
-      _resolver(resolver) {}
+      _resolver(resolver) {
+    _counts.floating_zone = _floating.name();
+}
 
 bool FeedContext::take_occurrence(const Text& title) const {
     if (_occurrences > MAX_OCCURRENCES_PER_SOURCE)
@@ -72,13 +74,20 @@ bool FeedContext::take_occurrence(const Text& title) const {
 }
 
 Zone FeedContext::zone_of_tzid(const std::string& tzid) const {
-    if (auto zone = _resolver.resolve(tzid))
-        return *zone;
-    if (_reported_tzids.insert(tzid).second) {
+    if (const auto known = _zones_by_tzid.find(tzid); known != _zones_by_tzid.end())
+        return known->second;
+    Zone zone = _floating;
+    if (auto resolved = _resolver.resolve_with_fallback(tzid)) {
+        zone = std::move(resolved->zone);
+        if (resolved->fallback)
+            _counts.zone_fallbacks.push_back({tzid, *resolved->fallback, zone.name()});
+    } else {
         diagnostic("Warning: Unknown time zone \"" + tzid +
                    "\"; its times are read as local times in " + _floating.name());
+        _counts.zone_fallbacks.push_back({tzid, ZoneFallbackKind::unknown, _floating.name()});
     }
-    return _floating;
+    _zones_by_tzid.emplace(tzid, zone);
+    return zone;
 }
 
 TimeValue read_time_value(icalproperty* property, const FeedContext& context) {
@@ -227,14 +236,37 @@ Date end_date_from_time_value(const TimeValue& end, const Date& start) {
     return end.date;
 }
 
-std::optional<FeedRecord> parse_single_event(icalcomponent* component, const FeedContext& context) {
+void count_no_record(FeedCounts& counts, NoRecordCause cause) {
+    switch (cause) {
+        case NoRecordCause::no_start:
+            ++counts.skipped_for(SkipReason::no_start);
+            break;
+        case NoRecordCause::no_title:
+            ++counts.skipped_for(SkipReason::no_title);
+            break;
+        case NoRecordCause::outside_year:
+            ++counts.outside_year;
+            break;
+        case NoRecordCause::unreadable_date:
+            ++counts.skipped_for(SkipReason::unreadable_date);
+            break;
+    }
+}
+
+std::optional<FeedRecord> parse_single_event(icalcomponent* component, const FeedContext& context,
+                                             NoRecordCause* cause) {
+    const auto none = [cause](NoRecordCause why) -> std::optional<FeedRecord> {
+        if (cause)
+            *cause = why;
+        return std::nullopt;
+    };
     try {
         icalproperty* dtstart = icalcomponent_get_first_property(component, ICAL_DTSTART_PROPERTY);
         if (!dtstart)
-            return std::nullopt;
+            return none(NoRecordCause::no_start);
         auto texts = read_event_texts(component);
         if (!texts)
-            return std::nullopt;
+            return none(NoRecordCause::no_title);
         const TimeValue start = read_time_value(dtstart, context);
         icalproperty* dtend = icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY);
         icalproperty* duration =
@@ -244,7 +276,7 @@ std::optional<FeedRecord> parse_single_event(icalcomponent* component, const Fee
 
         if (start.is_date) {
             if (start.date.year != context.year())
-                return std::nullopt;
+                return none(NoRecordCause::outside_year);
             Date end = start.date;
             if (dtend) {
                 end = end_date_from_time_value(read_time_value(dtend, context), start.date);
@@ -260,7 +292,7 @@ std::optional<FeedRecord> parse_single_event(icalcomponent* component, const Fee
         const long long start_utc = start.utc();
         const DateTime start_time = context.chosen().date_time_at(start_utc);
         if (start_time.date.year != context.year())
-            return std::nullopt;
+            return none(NoRecordCause::outside_year);
         long long end_utc = start_utc + DEFAULT_LENGTH_SECONDS;
         if (dtend) {
             const TimeValue end = read_time_value(dtend, context);
@@ -276,7 +308,7 @@ std::optional<FeedRecord> parse_single_event(icalcomponent* component, const Fee
                           texts->uid, date_of_local_seconds(start.local), start_utc};
     } catch (const std::exception& error) {
         diagnostic(std::string("Error parsing event: ") + error.what());
-        return std::nullopt;
+        return none(NoRecordCause::unreadable_date);
     }
 }
 

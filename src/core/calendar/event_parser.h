@@ -2,12 +2,13 @@
 // built in the planner's zone.
 #pragma once
 
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "core/calendar/event.h"
 #include "core/calendar/ical.h"
+#include "core/calendar/import_report.h"
 #include "core/calendar/time_zone.h"
 
 namespace orvela {
@@ -17,7 +18,8 @@ namespace orvela {
 inline constexpr int MAX_OCCURRENCES_PER_SOURCE = 200000;
 
 // What the reading of one feed shares: the chosen zone, the zone of floating times, the feed's
-// own zone, the year, the source text, the feed's TZIDs and its budget of occurrences.
+// own zone, the year, the source text, the feed's TZIDs, its budget of occurrences and the
+// counts of what became of its events.
 class FeedContext {
   public:
     FeedContext(Zone chosen, Zone floating, int year, std::string source,
@@ -33,11 +35,14 @@ class FeedContext {
     int year() const { return _year; }
     // The source text, shared by every record of the feed.
     const Text& source() const { return _source; }
-    // The zone of a TZID; an unknown one is read as floating, reported once per feed.
+    // The zone of a TZID; an unknown one is read as floating, reported once per feed. Each
+    // TZID is resolved once; one read by a fallback is listed in the counts.
     Zone zone_of_tzid(const std::string& tzid) const;
     // Takes one occurrence from the feed's budget; false once MAX_OCCURRENCES_PER_SOURCE are
     // taken. The first refusal writes one line naming the series where it cut.
     bool take_occurrence(const Text& title) const;
+    // What became of the feed's events so far; the readers of the feed add to it.
+    FeedCounts& counts() const { return _counts; }
 
   private:
     Zone _chosen;
@@ -46,8 +51,9 @@ class FeedContext {
     int _year;
     Text _source;
     const ZoneResolver& _resolver;
-    mutable std::set<std::string, std::less<>> _reported_tzids;
+    mutable std::map<std::string, Zone, std::less<>> _zones_by_tzid;
     mutable int _occurrences = 0;
+    mutable FeedCounts _counts;
 };
 
 // A DATE or DATE-TIME value as written, with the zone its wall clock belongs to.
@@ -106,10 +112,16 @@ struct FeedRecord {
     bool replaced = false;
 };
 
+// Why parse_single_event gave no record.
+enum class NoRecordCause { no_start, no_title, outside_year, unreadable_date };
+// Adds one event without a record to the counts.
+void count_no_record(FeedCounts& counts, NoRecordCause cause);
+
 // The record of a VEVENT read as a single event, or nullopt when it has no DTSTART, no
 // SUMMARY, or starts outside the year. A value that cannot be used writes "Error parsing
-// event: ..." and gives nullopt.
-std::optional<FeedRecord> parse_single_event(icalcomponent* event, const FeedContext& context);
+// event: ..." and gives nullopt. `cause`, when given, receives why there is no record.
+std::optional<FeedRecord> parse_single_event(icalcomponent* event, const FeedContext& context,
+                                             NoRecordCause* cause = nullptr);
 
 // The date an all-day end value stands for: a DATE-TIME end is reduced to its written date,
 // one day earlier when it is midnight after the start (an exclusive end).

@@ -104,7 +104,7 @@ bool looks_like_calendar(std::string_view data) {
 }
 
 EventList read_calendar_data(std::string_view data, std::string_view zone_name, int year,
-                             const std::string& source) {
+                             const std::string& source, FeedCounts* counts) {
     if (!looks_like_calendar(data))
         throw NotACalendarError();
     const auto warn = [](const std::string& line) { diagnostic(line); };
@@ -141,17 +141,21 @@ EventList read_calendar_data(std::string_view data, std::string_view zone_name, 
     std::vector<IcalComponentPtr> kept;
     std::vector<icalcomponent*> replacements;
     std::map<std::string, MasterInfo, std::less<>> masters;
+    FeedCounts& tally = context.counts();
     for_each_event(data, warn, [&](IcalComponentPtr event) {
         bool keep = false;
         visit_components(event.get(), [&](icalcomponent* component) {
             if (icalcomponent_isa(component) != ICAL_VEVENT_COMPONENT)
                 return;
+            ++tally.events_read;
             if (icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
+                ++tally.occurrence_changes;
                 replacements.push_back(component);
                 keep = true;
                 return;
             }
             if (is_recurring(component)) {
+                ++tally.series;
                 const std::string uid = property_text(component, ICAL_UID_PROPERTY).value_or("");
                 if (!masters.count(uid)) {
                     if (auto info = read_master_info(component, context)) {
@@ -159,8 +163,13 @@ EventList read_calendar_data(std::string_view data, std::string_view zone_name, 
                     }
                 }
                 append_recurring_event(component, context, records);
-            } else if (auto record = parse_single_event(component, context)) {
-                records.push_back(std::move(*record));
+            } else {
+                NoRecordCause cause{};
+                if (auto record = parse_single_event(component, context, &cause)) {
+                    records.push_back(std::move(*record));
+                } else {
+                    count_no_record(tally, cause);
+                }
             }
         });
         if (keep)
@@ -172,6 +181,10 @@ EventList read_calendar_data(std::string_view data, std::string_view zone_name, 
     events.reserve(records.size());
     for (auto& record : records)
         events.push_back(std::move(record.event));
+    if (counts) {
+        tally.records = events.size();
+        *counts = std::move(tally);
+    }
     return events;
 }
 

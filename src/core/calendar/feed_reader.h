@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/calendar/event.h"
+#include "core/calendar/import_report.h"
 
 namespace orvela {
 
@@ -26,7 +27,8 @@ bool looks_like_calendar(std::string_view data);
 // occurrences applied. `zone_name` is an IANA name (America/New_York when unknown); `source`
 // is written into every record. Throws NotACalendarError, or std::runtime_error when the data
 // cannot be read at all (too large). Problems with single events are diagnostic lines.
+// `counts`, when given, receives what became of the feed's events.
 EventList read_calendar_data(std::string_view data, std::string_view zone_name, int year,
-                             const std::string& source);
+                             const std::string& source, FeedCounts* counts = nullptr);
 
 }  // namespace orvela

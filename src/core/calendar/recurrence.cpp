@@ -177,6 +177,11 @@ class Expansion {
         make_records(length, made);
     }
 
+    // Whether the limit of occurrences stopped the series.
+    bool cut() const { return _cut; }
+    // Occurrences of the year, excluded dates included.
+    size_t in_year() const { return _in_year; }
+
   private:
     void skipped_value(const std::string& error) {
         diagnostic("Warning: Skipped a date of \"" + _texts.title.str() +
@@ -197,8 +202,13 @@ class Expansion {
 
     // Counts one produced occurrence; false once the master's or the feed's cap is reached.
     bool count_occurrence() {
-        if (++_produced <= MAX_OCCURRENCES_PER_MASTER)
-            return _context.take_occurrence(_texts.title);
+        if (++_produced <= MAX_OCCURRENCES_PER_MASTER) {
+            if (_context.take_occurrence(_texts.title))
+                return true;
+            _cut = true;
+            return false;
+        }
+        _cut = true;
         if (!_capped) {
             diagnostic("Warning: Stopped expanding \"" + _texts.title.str() + "\" after " +
                        std::to_string(MAX_OCCURRENCES_PER_MASTER) + " occurrences");
@@ -300,7 +310,10 @@ class Expansion {
             std::sort(_dates.begin(), _dates.end());
             _dates.erase(std::unique(_dates.begin(), _dates.end()), _dates.end());
             for (const Date& date : _dates) {
-                if (date.year != year || is_excluded(date))
+                if (date.year != year)
+                    continue;
+                ++_in_year;
+                if (is_excluded(date))
                     continue;
                 const Date end = length != 0 ? add_days(date, length - 1) : date;
                 made.push_back({series.all_day(date, end), _texts.uid, date, std::nullopt});
@@ -312,11 +325,12 @@ class Expansion {
         const Zone& chosen = _context.chosen();
         const long long span = length != 0 ? length : DEFAULT_LENGTH_SECONDS;
         for (const long long utc : _instants) {
-            const Date own_date = date_of_local_seconds(_start.zone.to_local(utc));
-            if (is_excluded(own_date))
-                continue;
             const DateTime start = chosen.date_time_at(utc);
             if (start.date.year != year)
+                continue;
+            ++_in_year;
+            const Date own_date = date_of_local_seconds(_start.zone.to_local(utc));
+            if (is_excluded(own_date))
                 continue;
             const DateTime end = chosen.date_time_at(utc + span);
             made.push_back({series.timed(start, end), _texts.uid, own_date, utc});
@@ -335,6 +349,8 @@ class Expansion {
     std::vector<long long> _instants;
     int _produced = 0;
     bool _capped = false;
+    bool _cut = false;
+    size_t _in_year = 0;
 };
 
 // The records, among `positions`, that a RECURRENCE-ID naming a date replaces: every one of
@@ -412,22 +428,35 @@ std::optional<MasterInfo> read_master_info(icalcomponent* event, const FeedConte
 
 void append_recurring_event(icalcomponent* master, const FeedContext& context,
                             std::vector<FeedRecord>& records) {
-    if (!icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY))
+    FeedCounts& counts = context.counts();
+    if (!icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY)) {
+        ++counts.skipped_for(SkipReason::no_start);
         return;
+    }
     const auto texts = read_event_texts(master);
-    if (!texts)
+    if (!texts) {
+        ++counts.skipped_for(SkipReason::no_title);
         return;
+    }
     const size_t first = records.size();
     try {
-        Expansion(master, *texts, context).run(records);
+        Expansion expansion(master, *texts, context);
+        expansion.run(records);
+        if (expansion.cut()) {
+            ++counts.skipped_for(SkipReason::occurrence_limit);
+        } else if (expansion.in_year() == 0) {
+            ++counts.outside_year;
+        }
     } catch (const ExpansionError& error) {
         diagnostic(std::string("Error expanding recurring rule: ") + error.what());
+        ++counts.skipped_for(SkipReason::refused_rule);
         if (auto single = parse_single_event(master, context)) {
             records.erase(records.begin() + static_cast<std::ptrdiff_t>(first), records.end());
             records.push_back(std::move(*single));
         }
     } catch (const std::exception& error) {
         diagnostic(std::string("Error parsing recurring event: ") + error.what());
+        ++counts.skipped_for(SkipReason::unreadable_date);
     }
 }
 
@@ -476,12 +505,21 @@ std::vector<FeedRecord> apply_recurrence_exceptions(
                 record.replaced = true;
                 record.event = nullptr;
             }
-            if (!cancelled && !matched.empty()) {
-                if (auto moved = parse_single_event(replacement, context))
-                    records[matched.front()].event = std::move(moved->event);
+            if (matched.empty())
+                continue;
+            if (cancelled) {
+                ++context.counts().skipped_for(SkipReason::cancelled);
+                continue;
+            }
+            NoRecordCause cause{};
+            if (auto moved = parse_single_event(replacement, context, &cause)) {
+                records[matched.front()].event = std::move(moved->event);
+            } else {
+                count_no_record(context.counts(), cause);
             }
         } catch (const std::exception& error) {
             diagnostic(std::string("Error applying recurrence exception: ") + error.what());
+            ++context.counts().skipped_for(SkipReason::unreadable_date);
         }
     }
     std::erase_if(records, [](const FeedRecord& record) { return !record.event; });

@@ -383,18 +383,29 @@ void ZoneResolver::add_vtimezone(icalcomponent* component) {
 }
 
 std::optional<Zone> ZoneResolver::resolve(std::string_view tzid) const {
+    if (auto resolved = resolve_with_fallback(tzid))
+        return std::move(resolved->zone);
+    return std::nullopt;
+}
+
+std::optional<ResolvedZone> ZoneResolver::resolve_with_fallback(std::string_view tzid) const {
     if (auto found = _feed_zones.find(tzid); found != _feed_zones.end())
-        return found->second;
+        return ResolvedZone{found->second, std::nullopt};
     if (auto zone = Zone::find_iana(tzid))
-        return zone;
+        return ResolvedZone{std::move(*zone), std::nullopt};
     if (auto zone = zone_from_windows_name(tzid))
-        return zone;
+        return ResolvedZone{std::move(*zone), ZoneFallbackKind::windows_name};
     for (size_t slash = tzid.find('/'); slash != std::string_view::npos;
          slash = tzid.find('/', slash + 1)) {
         if (auto zone = Zone::find_iana(tzid.substr(slash + 1)))
-            return zone;
+            return ResolvedZone{std::move(*zone), ZoneFallbackKind::prefixed_name};
     }
-    return zone_from_stated_offset(tzid);
+    if (auto zone = zone_from_stated_offset(tzid)) {
+        const ZoneFallbackKind kind =
+            zone->is_fixed() ? ZoneFallbackKind::offset : ZoneFallbackKind::display_name;
+        return ResolvedZone{std::move(*zone), kind};
+    }
+    return std::nullopt;
 }
 
 }  // namespace orvela

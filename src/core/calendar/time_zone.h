@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/calendar/import_report.h"
 #include "core/utils/date_time.h"
 #include "core/utils/date_utils.h"
 
@@ -42,6 +43,8 @@ class Zone {
     static std::optional<Zone> find_iana(std::string_view name);
 
     const std::string& name() const { return _name; }
+    // A fixed offset from UTC (UTC itself included).
+    bool is_fixed() const { return _kind == Kind::fixed; }
     // UTC offset in seconds at an instant.
     int offset_at(long long utc_seconds) const;
     // The instant of a wall-clock time. A time in a gap takes the offset before the gap; a
@@ -71,6 +74,13 @@ class Zone {
 // The planner's zone: the IANA zone of that name, America/New_York when unknown.
 Zone chosen_zone(std::string_view name);
 
+// A TZID's zone, and the fallback that gave it (none for the feed's own definition or an
+// IANA name).
+struct ResolvedZone {
+    Zone zone;
+    std::optional<ZoneFallbackKind> fallback;
+};
+
 // Resolves the TZIDs of one feed, in this order: the feed's own VTIMEZONE of that name, an
 // IANA name, a Windows zone name, the trailing segments of a prefixed name
 // ("/mozilla.org/20050126_1/Europe/Berlin"), a name that states an offset ("(UTC-05:00)
@@ -83,6 +93,7 @@ class ZoneResolver {
     void add_vtimezone(icalcomponent* component);
     // nullopt when no rule gives a zone.
     std::optional<Zone> resolve(std::string_view tzid) const;
+    std::optional<ResolvedZone> resolve_with_fallback(std::string_view tzid) const;
 
   private:
     std::map<std::string, Zone, std::less<>> _feed_zones;
