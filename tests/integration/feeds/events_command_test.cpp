@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "cli/calendar_sources.h"
 #include "support/temp_home.h"
@@ -96,6 +98,88 @@ TEST(EventsCommand, NoCalendarLoadedIsAnErrorNotAnEmptyDayMap) {
     EXPECT_NE(run.err.find("orvela-cli: error: no calendar could be loaded (" + missing + ")"),
               std::string::npos)
         << run.err;
+}
+
+// --report adds the report to standard error, after the loading's own lines, and changes
+// nothing on standard output. Addresses show no credentials and feed text no control codes.
+TEST(EventsCommand, ReportGoesToStandardErrorAndLeavesTheDayMapAsItWas) {
+    testing::TempHome home;
+    const std::string club = "file://" ORVELA_TEST_DATA_DIR "/calendar/club_broken_rules.ics";
+    const std::string own_file = home.path().string() + "/own.ics";
+    testing::write_file(own_file,
+                        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\n"
+                        "SUMMARY:Dentist\r\nDTSTART;TZID=\"Room\x1b[2J\":20250310T090000\r\n"
+                        "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    const std::string own = "file://" + own_file;
+    // Loopback, a port where nothing listens: the load fails at once.
+    const std::string secret = "http://user:secret@127.0.0.1:9/private.ics";
+    const std::string arguments = "events --calendar " + club + " --calendar " + own +
+                                  " --calendar " + secret + " --year 2025 --timezone Europe/Berlin";
+
+    const CliRun plain = run_cli(home, arguments);
+    const CliRun reported = run_cli(home, arguments + " --report");
+    EXPECT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_EQ(reported.exit_code, 0) << reported.err;
+    EXPECT_EQ(reported.out, plain.out);
+    // The failed connection's wording is curl's, with the time it took.
+    const auto steady = [](const std::string& text) {
+        return std::regex_replace(text, std::regex("after [0-9]+ ms"), "after N ms");
+    };
+    const std::string plain_err = steady(plain.err);
+    const std::string reported_err = steady(reported.err);
+    ASSERT_EQ(reported_err.substr(0, plain_err.size()), plain_err);
+    const std::string report =
+        std::regex_replace(reported_err.substr(plain_err.size()), std::regex("  error: [^\n]*\n"),
+                           "  error: (how the connection failed)\n");
+    EXPECT_EQ(report,
+              "import report (2025, Europe/Berlin)\n"
+              "calendar 1 of 3: " +
+                  club +
+                  "\n"
+                  "  result: read from the source\n"
+                  "  events read: 11 (series 3, changes to occurrences 2)\n"
+                  "  occurrences made: 6\n"
+                  "  outside the year: 2\n"
+                  "  skipped: 7 (no start 1, no title 1, unreadable date 2, refused rule 2, "
+                  "cancelled 1)\n"
+                  "  times without a zone: Europe/Amsterdam\n"
+                  "  time zones by fallback: 0\n"
+                  "calendar 2 of 3: " +
+                  own +
+                  "\n"
+                  "  result: read from the source\n"
+                  "  events read: 1 (series 0, changes to occurrences 0)\n"
+                  "  occurrences made: 1\n"
+                  "  outside the year: 0\n"
+                  "  skipped: 0\n"
+                  "  times without a zone: Europe/Berlin\n"
+                  "  time zones by fallback: 1\n"
+                  "    \"Room\\x1B[2J\" -> Europe/Berlin (unknown)\n"
+                  "calendar 3 of 3: http://***@127.0.0.1:9/private.ics\n"
+                  "  result: the source failed and has no fresh cache\n"
+                  "  error: (how the connection failed)\n"
+                  "  occurrences from the cache: 0\n");
+    EXPECT_EQ(reported.err.find("secret"), std::string::npos) << reported.err;
+    EXPECT_EQ(reported.err.find('\x1b'), std::string::npos) << reported.err;
+
+    // Within the hour, a source that has gone is stood in for by its cache.
+    std::filesystem::remove(own_file);
+    const CliRun cached = run_cli(home, "events --calendar " + own +
+                                            " --year 2025 --timezone "
+                                            "Europe/Berlin --report");
+    EXPECT_EQ(cached.exit_code, 0) << cached.err;
+    EXPECT_EQ(
+        cached.out,
+        run_cli(home, "events --calendar " + own + " --year 2025 --timezone Europe/Berlin").out);
+    EXPECT_NE(cached.err.find("calendar 1 of 1: " + own +
+                              "\n"
+                              "  result: the source failed; its cache stood in\n"
+                              "  error: Cannot open " +
+                              own_file +
+                              ": No such file or directory\n"
+                              "  occurrences from the cache: 1\n"),
+              std::string::npos)
+        << cached.err;
 }
 
 struct SourcesCase {

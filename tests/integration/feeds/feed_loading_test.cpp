@@ -631,6 +631,42 @@ TEST_F(FeedLoading, FetchTellsWhichSourcesFailed) {
     EXPECT_FALSE(fetcher.fetch_calendars({}, "UTC", 2025).all_failed());
 }
 
+// What a source's report says once it is read fresh, and once its fresh cache stands in after
+// the server failed; a source never read fails with nothing to stand in.
+TEST_F(FeedLoading, ReportTellsWhetherTheCacheStoodIn) {
+    struct Seen {
+        SourceOutcome outcome;
+        bool cache_used;
+        std::string error;
+        size_t records;
+        size_t events_read;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto seen = [](const CalendarFetchResult& result) {
+        std::vector<Seen> all;
+        for (const SourceImport& source : result.report.sources) {
+            all.push_back({source.outcome, source.cache_used(), source.error, source.records,
+                           source.feed.events_read});
+        }
+        return all;
+    };
+    const std::string feed = server.url("/feed.ics");
+    const std::string never_read = server.url("/feed.ics?never=read");
+    server.answer(200, FEED);
+    const CalendarFetchResult fresh = fetcher.fetch_calendars({feed}, "UTC", 2025);
+    EXPECT_EQ(seen(fresh), (std::vector<Seen>{{SourceOutcome::loaded, false, "", 2, 2}}));
+    EXPECT_EQ(fresh.report.sources[0].source, feed);
+
+    server.answer(500, "down");
+    const CalendarFetchResult later = fetcher.fetch_calendars({feed, never_read}, "UTC", 2025);
+    EXPECT_EQ(seen(later),
+              (std::vector<Seen>{
+                  {SourceOutcome::from_cache, true, "HTTP Error 500: Internal Server Error", 2, 0},
+                  {SourceOutcome::failed, false, "HTTP Error 500: Internal Server Error", 0, 0}}));
+    EXPECT_EQ(later.day_map.count("2025-03-10"), 1u);
+    EXPECT_EQ(later.failed_sources, std::vector<std::string>{never_read});
+}
+
 TEST(CacheKey, IsTheMd5OfTheAddress) {
     EXPECT_EQ(CalendarFetcher::_get_cache_key("https://example.com/cal.ics"),
               "ceada45f1e0cc731f33fbf2663ebfd71");
