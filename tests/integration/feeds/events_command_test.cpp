@@ -98,6 +98,15 @@ TEST(EventsCommand, NoCalendarLoadedIsAnErrorNotAnEmptyDayMap) {
     EXPECT_NE(run.err.find("orvela-cli: error: no calendar could be loaded (" + missing + ")"),
               std::string::npos)
         << run.err;
+
+    // The report still comes, before the error line: it tells why.
+    const CliRun reported = run_cli(home, "events --calendar " + missing + " --year 2025 --report");
+    EXPECT_EQ(reported.exit_code, 5) << reported.err;
+    EXPECT_EQ(reported.out, "");
+    const size_t report_at = reported.err.find(
+        "calendar 1 of 1: " + missing + "\n  result: the source failed and has no fresh cache\n");
+    ASSERT_NE(report_at, std::string::npos) << reported.err;
+    EXPECT_LT(report_at, reported.err.find("orvela-cli: error: no calendar could be loaded"));
 }
 
 // --report adds the report to standard error, after the loading's own lines, and changes
