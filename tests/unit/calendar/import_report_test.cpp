@@ -86,7 +86,7 @@ TEST_P(FeedCountsOf, FollowWhatTheFeedHolds) {
 }
 
 const std::string WEEKLY_MASTER =
-    "BEGIN:VEVENT\nUID:w\nSUMMARY:Weekly\nDTSTART:20241223T090000Z\nRRULE:FREQ=WEEKLY;COUNT=2\n"
+    "BEGIN:VEVENT\nUID:w\nSUMMARY:Weekly\nDTSTART:20241223T090000Z\nRRULE:FREQ=WEEKLY;COUNT=3\n"
     "END:VEVENT\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "UTC",
                    2025,
                    {1, 1, 0, 0, 0, {}, {}, "UTC"}},
-        // The series lies in 2024 only: the cancellation of its occurrence takes nothing out
-        // of 2025.
+        // Weekly on 2024-12-23, 12-30 and 2025-01-06: the cancellation of 12-30 takes nothing
+        // out of 2025.
         ReportCase{"cancelling_an_occurrence_of_another_year_is_not_a_skip",
                    "",
                    WEEKLY_MASTER +
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "DTSTART:20241230T090000Z\nSTATUS:CANCELLED\nEND:VEVENT\n",
                    "UTC",
                    2025,
-                   {2, 1, 1, 0, 1, {}, {}, "UTC"}},
+                   {2, 1, 1, 1, 0, {}, {}, "UTC"}},
         // The same feed in 2024: the cancellation takes out the second occurrence.
         ReportCase{"cancelling_an_occurrence_of_the_year",
                    "",
