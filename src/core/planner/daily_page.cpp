@@ -18,10 +18,6 @@ constexpr double HOUR_HEIGHT = 24;
 constexpr double HALF_HOUR = 12;
 constexpr double TIME_COLUMN_WIDTH = 50;
 constexpr double EVENT_COLUMN_START = PAGE_MARGIN + TIME_COLUMN_WIDTH - 10;
-constexpr double EVENT_COLUMN_WIDTH = (CONTENT_WIDTH - TIME_COLUMN_WIDTH - 6) * 0.5;
-constexpr double RIGHT_EDGE = REMARKABLE_WIDTH - PAGE_MARGIN;
-constexpr double SEPARATOR_Y = HEADER_BASELINE - 8;
-constexpr double GRID_TOP = HEADER_BASELINE - 12;
 constexpr int MAX_ALL_DAY_BOXES = 3;
 constexpr int MINUTES_PER_DAY = 24 * 60;
 constexpr int DEFAULT_START_MINUTES = 9 * 60;
@@ -195,24 +191,28 @@ void EnhancedPlannerGenerator::draw_daily_page(Canvas& canvas, const Date& date,
                       {"M", 34, "month" + std::to_string(date.month)},
                       {"W", 16, week_destination_for_date(date)}});
 
+    const double right = right_edge();
+    const double separator_y = header_baseline() - 8;
+    const double grid_top = header_baseline() - 12;
+    const double event_column_width = (content_width() - TIME_COLUMN_WIDTH - 6) * 0.5;
     canvas.set_stroke_color(colors::LIGHT_GREY);
     canvas.set_line_width(0.5);
-    canvas.line(PAGE_MARGIN, SEPARATOR_Y, RIGHT_EDGE, SEPARATOR_Y);
+    canvas.line(PAGE_MARGIN, separator_y, right, separator_y);
 
     std::vector<DayPageEvent> all_day;
     std::copy_if(events.begin(), events.end(), std::back_inserter(all_day),
                  [](const DayPageEvent& e) { return e.all_day; });
     const bool band = !all_day.empty();
-    double row_top = GRID_TOP;
+    double row_top = grid_top;
     if (band) {
         canvas.set_fill_color(colors::BLACK);
         canvas.set_font(FONT_BOLD(), 9);
-        canvas.draw_string(PAGE_MARGIN, GRID_TOP - 12, "All Day");
-        _draw_all_day_events(canvas, all_day, EVENT_COLUMN_START, EVENT_COLUMN_WIDTH,
-                             GRID_TOP - HOUR_HEIGHT, HOUR_HEIGHT);
+        canvas.draw_string(PAGE_MARGIN, grid_top - 12, "All Day");
+        _draw_all_day_events(canvas, all_day, EVENT_COLUMN_START, event_column_width,
+                             grid_top - HOUR_HEIGHT, HOUR_HEIGHT);
         canvas.set_stroke_color(colors::GREY);
         canvas.set_line_width(0.5);
-        canvas.line(PAGE_MARGIN, GRID_TOP - HOUR_HEIGHT, RIGHT_EDGE, GRID_TOP - HOUR_HEIGHT);
+        canvas.line(PAGE_MARGIN, grid_top - HOUR_HEIGHT, right, grid_top - HOUR_HEIGHT);
         row_top -= HOUR_HEIGHT;
     }
 
@@ -230,18 +230,18 @@ void EnhancedPlannerGenerator::draw_daily_page(Canvas& canvas, const Date& date,
     canvas.set_line_width(0.25);
     for (int row = 0; row < rows; ++row) {
         const double y = row_top_of(row) - HALF_HOUR;
-        canvas.line(EVENT_COLUMN_START, y, RIGHT_EDGE, y);
+        canvas.line(EVENT_COLUMN_START, y, right, y);
     }
     canvas.set_stroke_color(colors::GREY);
     canvas.set_line_width(0.5);
     for (int row = 0; row < rows; ++row) {
         const double y = row_top_of(row) - HOUR_HEIGHT;
-        canvas.line(PAGE_MARGIN, y, RIGHT_EDGE, y);
+        canvas.line(PAGE_MARGIN, y, right, y);
     }
     row_top = row_top_of(rows);
     const double schedule_bottom = row_top;
 
-    _draw_events(canvas, date, events, EVENT_COLUMN_START, EVENT_COLUMN_WIDTH, HOUR_HEIGHT,
+    _draw_events(canvas, date, events, EVENT_COLUMN_START, event_column_width, HOUR_HEIGHT,
                  start_hour, end_hour, band);
 
     if (show_todos) {
@@ -262,7 +262,7 @@ void EnhancedPlannerGenerator::_draw_all_day_events(Canvas& canvas,
         const DayPageEvent& event = events[static_cast<size_t>(i)];
         double x = 0, width = 0;
         if (_settings.full_width_events) {
-            const double share = (RIGHT_EDGE - x_start) / boxes;
+            const double share = (right_edge() - x_start) / boxes;
             x = x_start + i * share + 2;
             width = share - 4;
         } else if (i == 0) {
@@ -270,7 +270,7 @@ void EnhancedPlannerGenerator::_draw_all_day_events(Canvas& canvas,
             width = column_width;
         } else {
             const double notes_left = x_start + column_width + 10;
-            const double share = (RIGHT_EDGE - notes_left) / (boxes - 1);
+            const double share = (right_edge() - notes_left) / (boxes - 1);
             x = notes_left + (i - 1) * share;
             width = share;
         }
@@ -295,7 +295,7 @@ void EnhancedPlannerGenerator::_draw_all_day_events(Canvas& canvas,
     if (overflow > 0) {
         canvas.set_fill_color(colors::BLACK);
         canvas.set_font(bold, 8);
-        canvas.draw_string(RIGHT_EDGE + 2, band_bottom + 12 - 3, "+" + std::to_string(overflow));
+        canvas.draw_string(right_edge() + 2, band_bottom + 12 - 3, "+" + std::to_string(overflow));
     }
 }
 
@@ -327,7 +327,7 @@ void EnhancedPlannerGenerator::_draw_todo_section(Canvas& canvas, double top_y, 
         canvas.set_line_width(0.5);
         canvas.rect(PAGE_MARGIN, y - 10, 10, 10, true, false);
         canvas.set_line_width(0.3);
-        canvas.line(PAGE_MARGIN + 10 + 6, y - 10, RIGHT_EDGE, y - 10);
+        canvas.line(PAGE_MARGIN + 10 + 6, y - 10, right_edge(), y - 10);
         y -= pitch;
     }
 }

@@ -10,10 +10,7 @@ namespace {
 
 constexpr double ROW_LEFT = 10;
 constexpr double LABEL_WIDTH = 50;
-constexpr double GRID_TOP = REMARKABLE_HEIGHT - 42 - TOP_PADDING;
-constexpr double GRID_HEIGHT = REMARKABLE_HEIGHT - 60 - TOP_PADDING;
 constexpr double EVENT_AREA_LEFT = ROW_LEFT + LABEL_WIDTH;
-constexpr double EVENT_AREA_WIDTH = REMARKABLE_WIDTH - 2 * ROW_LEFT - LABEL_WIDTH;
 
 constexpr int EVENT_COLUMNS = 3;
 constexpr int EVENTS_PER_COLUMN = 3;
@@ -49,15 +46,18 @@ void EnhancedPlannerGenerator::_generate_week_page(Canvas& canvas, const Date& w
                      {{"Y", 34, "page1"}, {"M", 16, "month" + std::to_string(week_start.month)}});
 
     const std::string& bold = FONT_BOLD();
-    const double row_height = GRID_HEIGHT / 7;
+    const double grid_top = _page_height - 42 - TOP_PADDING;
+    const double grid_height = _page_height - 60 - TOP_PADDING;
+    const double event_area_width = _page_width - 2 * ROW_LEFT - LABEL_WIDTH;
+    const double row_height = grid_height / 7;
     for (int i = 0; i < 7; ++i) {
         const Date day = add_days(week_start, i);
-        const double row_top = GRID_TOP - i * row_height;
+        const double row_top = grid_top - i * row_height;
         const double row_bottom = row_top - row_height;
 
         canvas.set_stroke_color(colors::BLACK);
         canvas.set_line_width(0.5);
-        canvas.line(ROW_LEFT, row_bottom, REMARKABLE_WIDTH - ROW_LEFT, row_bottom);
+        canvas.line(ROW_LEFT, row_bottom, _page_width - ROW_LEFT, row_bottom);
 
         // Saturday and Sunday are grey in both week modes.
         canvas.set_fill_color(weekday_monday0(day) >= 5 ? colors::WEEKEND : colors::BLACK);
@@ -72,7 +72,7 @@ void EnhancedPlannerGenerator::_generate_week_page(Canvas& canvas, const Date& w
             continue;
         canvas.link_rect(ROW_LEFT, row_bottom, EVENT_AREA_LEFT, row_top,
                          "page" + std::to_string(_get_daily_page_number(day)));
-        _draw_week_row_events(canvas, day, EVENT_AREA_LEFT, row_bottom, EVENT_AREA_WIDTH,
+        _draw_week_row_events(canvas, day, EVENT_AREA_LEFT, row_bottom, event_area_width,
                               row_height);
     }
     canvas.show_page();

@@ -18,13 +18,13 @@ void EnhancedPlannerGenerator::_generate_year_view(Canvas& canvas) {
     draw_page_header(canvas, std::to_string(_settings.year), {});
 
     // Four rows of three mini-months; the lowest row ends 20 above the page's lower edge.
-    const double width = (REMARKABLE_WIDTH - 2 * SIDE_MARGIN - 2 * GAP) / 3;
-    const double height = (REMARKABLE_HEIGHT - 50 - TOP_PADDING - 3 * GAP - 15) / 4;
+    const double width = (_page_width - 2 * SIDE_MARGIN - 2 * GAP) / 3;
+    const double height = (_page_height - 50 - TOP_PADDING - 3 * GAP - 15) / 4;
     for (int month = 1; month <= 12; ++month) {
         const int row = (month - 1) / 3;
         const int column = (month - 1) % 3;
         const double x = SIDE_MARGIN + column * (width + GAP);
-        const double y = REMARKABLE_HEIGHT - 35 - TOP_PADDING - (row + 1) * (height + GAP);
+        const double y = _page_height - 35 - TOP_PADDING - (row + 1) * (height + GAP);
         _draw_year_month_grid(canvas, month, x, y, width, height);
     }
     canvas.show_page();
