@@ -14,8 +14,7 @@ namespace orvela {
 
 namespace {
 
-constexpr double HOUR_HEIGHT = 24;
-constexpr double HALF_HOUR = 12;
+constexpr double HOUR_HEIGHT = 24;  // on the default tablet's page
 constexpr double TIME_COLUMN_WIDTH = 50;
 constexpr double EVENT_COLUMN_START = PAGE_MARGIN + TIME_COLUMN_WIDTH - 10;
 constexpr int MAX_ALL_DAY_BOXES = 3;
@@ -195,6 +194,12 @@ void EnhancedPlannerGenerator::draw_daily_page(Canvas& canvas, const Date& date,
     const double separator_y = header_baseline() - 8;
     const double grid_top = header_baseline() - 12;
     const double event_column_width = (content_width() - TIME_COLUMN_WIDTH - 6) * 0.5;
+    // A taller page gives the hour rows their share of the extra height, so the hours and the
+    // to-do list keep their part of the page (and longer titles get more lines).
+    const double hour_height = _settings.device == DEFAULT_DEVICE_PROFILE
+                                   ? HOUR_HEIGHT
+                                   : HOUR_HEIGHT * page_height() / REMARKABLE_HEIGHT;
+    const double half_hour = hour_height / 2;
     canvas.set_stroke_color(colors::LIGHT_GREY);
     canvas.set_line_width(0.5);
     canvas.line(PAGE_MARGIN, separator_y, right, separator_y);
@@ -207,41 +212,41 @@ void EnhancedPlannerGenerator::draw_daily_page(Canvas& canvas, const Date& date,
     if (band) {
         canvas.set_fill_color(colors::BLACK);
         canvas.set_font(FONT_BOLD(), 9);
-        canvas.draw_string(PAGE_MARGIN, grid_top - 12, "All Day");
+        canvas.draw_string(PAGE_MARGIN, grid_top - half_hour, "All Day");
         _draw_all_day_events(canvas, all_day, EVENT_COLUMN_START, event_column_width,
-                             grid_top - HOUR_HEIGHT, HOUR_HEIGHT);
+                             grid_top - hour_height, hour_height);
         canvas.set_stroke_color(colors::GREY);
         canvas.set_line_width(0.5);
-        canvas.line(PAGE_MARGIN, grid_top - HOUR_HEIGHT, right, grid_top - HOUR_HEIGHT);
-        row_top -= HOUR_HEIGHT;
+        canvas.line(PAGE_MARGIN, grid_top - hour_height, right, grid_top - hour_height);
+        row_top -= hour_height;
     }
 
     // Labels, half-hour lines and hour lines each in one pass, so the page switches line
     // colour and width only twice.
     const int rows = grid_row_count(start_hour, end_hour);
-    const auto row_top_of = [&](int row) { return row_top - row * HOUR_HEIGHT; };
+    const auto row_top_of = [&](int row) { return row_top - row * hour_height; };
     canvas.set_fill_color(colors::BLACK);
     canvas.set_font(FONT_BOLD(), 9);
     for (int row = 0; row < rows; ++row) {
-        canvas.draw_string(PAGE_MARGIN, row_top_of(row) - HALF_HOUR,
+        canvas.draw_string(PAGE_MARGIN, row_top_of(row) - half_hour,
                            _format_hour_label((start_hour + row) % 24));
     }
     canvas.set_stroke_color(colors::LIGHT_GREY);
     canvas.set_line_width(0.25);
     for (int row = 0; row < rows; ++row) {
-        const double y = row_top_of(row) - HALF_HOUR;
+        const double y = row_top_of(row) - half_hour;
         canvas.line(EVENT_COLUMN_START, y, right, y);
     }
     canvas.set_stroke_color(colors::GREY);
     canvas.set_line_width(0.5);
     for (int row = 0; row < rows; ++row) {
-        const double y = row_top_of(row) - HOUR_HEIGHT;
+        const double y = row_top_of(row) - hour_height;
         canvas.line(PAGE_MARGIN, y, right, y);
     }
     row_top = row_top_of(rows);
     const double schedule_bottom = row_top;
 
-    _draw_events(canvas, date, events, EVENT_COLUMN_START, event_column_width, HOUR_HEIGHT,
+    _draw_events(canvas, date, events, EVENT_COLUMN_START, event_column_width, hour_height,
                  start_hour, end_hour, band);
 
     if (show_todos) {

@@ -1,4 +1,5 @@
 // The week pages: seven day rows with their events, one page per week touching the year.
+#include <algorithm>
 #include <string>
 
 #include "core/planner/enhanced_planner_generator.h"
@@ -80,7 +81,13 @@ void EnhancedPlannerGenerator::_generate_week_page(Canvas& canvas, const Date& w
 
 void EnhancedPlannerGenerator::_draw_week_row_events(Canvas& canvas, const Date& date, double left,
                                                      double bottom, double width, double height) {
-    const size_t limit = EVENT_COLUMNS * EVENTS_PER_COLUMN;
+    // The taller rows of another tablet's page hold as many boxes per column as fit.
+    const size_t per_column =
+        _settings.device == DEFAULT_DEVICE_PROFILE
+            ? EVENTS_PER_COLUMN
+            : std::max<size_t>(EVENTS_PER_COLUMN,
+                               static_cast<size_t>((height - 7 - BOX_HEIGHT) / BOX_STEP) + 1);
+    const size_t limit = EVENT_COLUMNS * per_column;
     const std::optional<DayEvents> events = events_for(date, limit);
     if (!events)
         return;
@@ -89,8 +96,8 @@ void EnhancedPlannerGenerator::_draw_week_row_events(Canvas& canvas, const Date&
     const double column_width = width * 0.85 / EVENT_COLUMNS;
     size_t drawn = 0;
     for (; drawn < events->first.size(); ++drawn) {
-        const auto column = static_cast<double>(drawn / EVENTS_PER_COLUMN);
-        const auto place = static_cast<double>(drawn % EVENTS_PER_COLUMN);
+        const auto column = static_cast<double>(drawn / per_column);
+        const auto place = static_cast<double>(drawn % per_column);
         const double box_left = left + column * column_width + 2;
         const double box_bottom = bottom + height - 5 - place * BOX_STEP - BOX_HEIGHT;
         if (box_bottom < bottom + 2)
