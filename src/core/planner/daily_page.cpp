@@ -300,7 +300,8 @@ void EnhancedPlannerGenerator::_draw_all_day_events(Canvas& canvas,
     if (overflow > 0) {
         canvas.set_fill_color(colors::BLACK);
         canvas.set_font(bold, 8);
-        canvas.draw_string(right_edge() + 2, band_bottom + 12 - 3, "+" + std::to_string(overflow));
+        canvas.draw_string(right_edge() + 2, band_bottom + row_height / 2 - 3,
+                           "+" + std::to_string(overflow));
     }
 }
 

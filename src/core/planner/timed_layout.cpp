@@ -297,7 +297,8 @@ void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
     canvas.set_fill_color(colors::BLACK);
     canvas.set_font(bold, 8);
     for (const auto& [row, count] : hidden) {
-        canvas.draw_string(right_edge() + 2, first_row_top - row * hour_height - 12 - 3,
+        canvas.draw_string(right_edge() + 2,
+                           first_row_top - row * hour_height - hour_height / 2 - 3,
                            "+" + std::to_string(count));
     }
 }
