@@ -16,6 +16,7 @@
 
 #include "core/planner/enhanced_planner_generator.h"
 #include "core/utils/date_utils.h"
+#include "core/utils/fonts.h"
 #include "support/recording_canvas.h"
 #include "support/run_command.h"
 #include "support/temp_home.h"
@@ -187,6 +188,83 @@ TEST(DeviceProfilePlanner, EveryPageIsDrawnOverItsOwnPage) {
             // The header's title stands on this baseline (its circles reach above it).
             EXPECT_GE(top[page], height - PAGE_MARGIN - TOP_PADDING) << "page " << page;
         }
+    }
+}
+
+// The larger pages use their room: taller hour rows on the daily page (the same share of the
+// page as on the default one), more boxes per column in the taller week rows, and mini-month
+// numbers that grow with their cells yet stay inside them.
+TEST(DeviceProfilePlanner, LargerPagesUseTheirRoom) {
+    struct Case {
+        const char* profile;
+        size_t week_boxes;  // of the 16 events of the busy day
+        bool larger_year_text;
+    };
+    const Case cases[] = {
+        {"paper-pro-move", 9, false},
+        {"paper-pro", 12, true},
+        {"rm2", 12, true},
+    };
+    const DayMap day_map = busy_days();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        const DeviceProfile& profile = *find_device_profile(c.profile);
+        RecordingCanvas canvas;
+        EnhancedPlannerGenerator generator(settings_for(profile));
+        generator.render(canvas, &day_map);
+        const Drawn drawn = page_map_of(canvas);
+        const auto page_named = [&](const std::string& name) {
+            return static_cast<int>(
+                std::find(drawn.page_names.begin(), drawn.page_names.end(), name) -
+                drawn.page_names.begin());
+        };
+
+        // Hour lines: grey, 0.5 pt, from the left margin; the last two are one hour apart.
+        const int day_page =
+            page_named("page" + std::to_string(generator._get_daily_page_number(Date{2026, 1, 7})));
+        std::vector<double> hour_lines;
+        for (const DrawOp& line : canvas.of_kind(DrawOp::Kind::line, day_page)) {
+            if (line.stroke_color == colors::GREY && line.line_width == 0.5 &&
+                line.x1 == PAGE_MARGIN)
+                hour_lines.push_back(line.y1);
+        }
+        ASSERT_GE(hour_lines.size(), 3u);
+        const double hour = hour_lines[hour_lines.size() - 2] - hour_lines.back();
+        EXPECT_NEAR(hour / profile.page_height(), 24 / REMARKABLE_HEIGHT, 1e-12);
+
+        const int week_page = page_named("week2");
+        EXPECT_EQ(canvas.of_kind(DrawOp::Kind::round_rect, week_page).size(), c.week_boxes);
+        const std::vector<std::string> week_texts = canvas.texts(week_page);
+        EXPECT_NE(std::find(week_texts.begin(), week_texts.end(),
+                            "+" + std::to_string(16 - c.week_boxes)),
+                  week_texts.end());
+
+        // Each day number of the year page is followed by the link over its cell.
+        const std::vector<DrawOp> year_ops = [&] {
+            std::vector<DrawOp> ops;
+            for (const DrawOp& op : canvas.ops) {
+                if (op.page == 0 &&
+                    (op.kind == DrawOp::Kind::text || op.kind == DrawOp::Kind::link))
+                    ops.push_back(op);
+            }
+            return ops;
+        }();
+        size_t numbers = 0;
+        for (size_t i = 0; i + 1 < year_ops.size(); ++i) {
+            const DrawOp& text = year_ops[i];
+            const DrawOp& cell = year_ops[i + 1];
+            if (text.kind != DrawOp::Kind::text || cell.kind != DrawOp::Kind::link ||
+                cell.text.rfind("page", 0) != 0)
+                continue;
+            ++numbers;
+            EXPECT_EQ(text.font_size > 5, c.larger_year_text) << text.text;
+            EXPECT_GE(text.x1, cell.x1) << text.text;
+            EXPECT_LE(text.x1 + string_width(text.text, text.font, text.font_size), cell.x2)
+                << text.text;
+            EXPECT_GE(text.y1, cell.y1) << text.text;
+            EXPECT_LE(text.y1 + 0.75 * text.font_size, cell.y2) << text.text;
+        }
+        EXPECT_EQ(numbers, 365u);
     }
 }
 
