@@ -40,6 +40,7 @@ struct GenerateOptions {
     bool no_todos = false;
     bool no_note_lines = false;
     std::vector<std::string> colors;
+    std::string device;
     // Layout options given on the command line override the stored ones.
     const CLI::Option* start_hour_option = nullptr;
     const CLI::Option* end_hour_option = nullptr;
@@ -81,7 +82,8 @@ CalendarColors parse_colors(const std::vector<std::string>& values) {
 
 PlannerSettings layout_settings(const GenerateOptions& options, const ConfigManager& config,
                                 int year) {
-    PlannerSettings settings = stored_planner_settings(config, year);
+    PlannerSettings settings =
+        run_planner_settings(config, year, resolve_device_profile(options.device, config));
     if (options.start_hour_option->count() > 0)
         settings.start_hour = options.start_hour;
     if (options.end_hour_option->count() > 0)
@@ -214,6 +216,7 @@ void add_generate_command(CLI::App& app) {
                       "Timed events on day pages may take the full width");
     command->add_flag("--no-todos", options->no_todos, "Leave out the to-do section of day pages");
     command->add_flag("--no-note-lines", options->no_note_lines, "Leave note pages unruled");
+    add_device_option(*command, options->device);
     command->add_option("--color", options->colors,
                         "Colour of a calendar's events, SOURCE=#RRGGBB (repeatable); SOURCE is "
                         "the events' source_url");

@@ -46,6 +46,48 @@ const CLI::Validator& known_time_zone() {
     return validator;
 }
 
+void add_device_option(CLI::App& command, std::string& value) {
+    std::string profiles = device_profile_help();
+    profiles.pop_back();  // the last line end
+    command
+        .add_option("--device", value,
+                    "Tablet the pages are sized for (default: the stored device_profile, else " +
+                        std::string(DEFAULT_DEVICE_PROFILE.name) + "):\n" + device_profile_help())
+        ->option_text("PROFILE")
+        ->check(CLI::Validator(
+            [](std::string& name) -> std::string {
+                if (find_device_profile(name))
+                    return {};
+                return "unknown tablet profile \"" + name + "\" (give " + device_profile_names() +
+                       ")";
+            },
+            ""));
+}
+
+const DeviceProfile& resolve_device_profile(const std::string& value, const ConfigManager& config) {
+    if (!value.empty()) {
+        if (const DeviceProfile* profile = find_device_profile(value))
+            return *profile;
+        throw CliError("unknown tablet profile \"" + value + "\" (give " + device_profile_names() +
+                       ")");
+    }
+    const std::optional<std::string> stored = stored_device_profile_name(config);
+    if (!stored)
+        return DEFAULT_DEVICE_PROFILE;
+    if (const DeviceProfile* profile = find_device_profile(*stored))
+        return *profile;
+    throw CliError("the stored device_profile \"" + *stored + "\" is no tablet profile (give " +
+                   device_profile_names() + ")");
+}
+
+PlannerSettings run_planner_settings(const ConfigManager& config, int year,
+                                     const DeviceProfile& device) {
+    // A stored profile that --device replaces is not warned about.
+    PlannerSettings settings = stored_planner_settings(config, year, [](const std::string&) {});
+    settings.device = device;
+    return settings;
+}
+
 std::string resolve_time_zone(const std::string& value, const ConfigManager& config) {
     if (!value.empty()) {
         if (!Zone::find_iana(value))

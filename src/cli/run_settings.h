@@ -1,5 +1,6 @@
 // What a run of `generate`, `events` or `sync` takes from the command line, falling back to
-// the stored settings: the calendars with their colours, the year and the time zone.
+// the stored settings: the calendars with their colours, the year, the time zone and the
+// tablet.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -34,5 +35,15 @@ std::string resolve_time_zone(const std::string& value, const ConfigManager& con
 
 // This machine's zone: the target of /etc/localtime, else the planner's default zone.
 std::string local_zone_name();
+
+// Adds --device PROFILE to a subcommand, with the profiles in its help.
+void add_device_option(CLI::App& command, std::string& value);
+// --device when given, else the stored `device_profile`, else the default tablet. A stored
+// value that names no profile is an error (exit 2) naming the profiles.
+const DeviceProfile& resolve_device_profile(const std::string& value, const ConfigManager& config);
+// Layout settings from the store for `year` on `device` (a stored profile has been checked
+// by resolve_device_profile, or --device replaces it).
+PlannerSettings run_planner_settings(const ConfigManager& config, int year,
+                                     const DeviceProfile& device);
 
 }  // namespace orvela::cli

@@ -35,6 +35,7 @@ struct SyncOptions {
     std::string password_file;
     std::optional<int> year;
     std::string timezone;
+    std::string device;
     TabletEndpoint endpoint;
 };
 
@@ -122,6 +123,7 @@ void run(const SyncOptions& options) {
     const RunLock run_lock = take_run_lock(open_config(options.config_path)->config_dir());
     const std::unique_ptr<ConfigManager> config = open_config(options.config_path);
     const int year = resolve_year(options.year, *config);
+    const DeviceProfile& device = resolve_device_profile(options.device, *config);
     const StoredCalendars calendars = stored_calendars(*config);
     if (calendars.sources.empty()) {
         throw CliError("Please add at least one calendar (orvela-cli config set calendars ...)");
@@ -154,7 +156,7 @@ void run(const SyncOptions& options) {
         return fetcher.fetch_calendars(calendars.sources, timezone, year);
     };
     steps.generate_planner = [&](const DayMap& day_map) {
-        const PlannerSettings settings = stored_planner_settings(*config, year);
+        const PlannerSettings settings = run_planner_settings(*config, year, device);
         EnhancedPlannerGenerator generator(settings);
         const std::filesystem::path path = config->get_pdf_path(year);
         if (path.has_parent_path())
@@ -162,7 +164,7 @@ void run(const SyncOptions& options) {
         generator.generate(path, &day_map, &calendars.colors);
         return GeneratedPlanner{path,
                                 {year, settings.week_starts_sunday, settings.daily_note_pages,
-                                 generator.total_pages()}};
+                                 generator.total_pages(), std::string(settings.device.name)}};
     };
     steps.device_filename = [&] { return config->get_pdf_filename(year); };
     steps.ssh_password = [&] { return password; };
@@ -217,13 +219,15 @@ void add_sync_command(CLI::App& app) {
         ->add_option("--timezone", options->timezone,
                      "IANA time-zone name (default: the stored timezone, else this machine's)")
         ->check(known_time_zone());
+    add_device_option(*command, options->device);
     add_tablet_endpoint_options(command, options->endpoint);
     command->footer(
         "Progress lines go to standard output as LEVEL: message.\n"
         "Exit codes: 0 synced, 6 synced through the USB web interface after the SSH upload "
         "failed (a new document on the tablet), 3 tablet not detected, 4 upload failed, 5 no "
         "calendar could be loaded (nothing generated or uploaded), 2 bad options or settings "
-        "(no calendars, unknown time zone, a password file that is missing, empty or no "
+        "(no calendars, unknown time zone or tablet profile, a password file that is missing, "
+        "empty or no "
         "regular file), 1 any other failure (also: another sync run with the same settings "
         "folder kept running for a minute).");
     command->callback([options] { run(*options); });

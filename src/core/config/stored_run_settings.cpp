@@ -83,7 +83,8 @@ bool yes_no(const ConfigManager& config, const char* key, bool fallback) {
 
 }  // namespace
 
-PlannerSettings stored_planner_settings(const ConfigManager& config, int year) {
+PlannerSettings stored_planner_settings(const ConfigManager& config, int year,
+                                        const DeviceProfileWarning& warn) {
     PlannerSettings settings;
     settings.year = year;
     settings.start_hour = whole_number(config, "start_hour", 0, 23, 8);
@@ -94,7 +95,22 @@ PlannerSettings stored_planner_settings(const ConfigManager& config, int year) {
     settings.daily_note_pages = note_pages(config);
     settings.show_note_lines = true;
     settings.full_width_events = yes_no(config, "full_width_events", false);
+    settings.device = stored_device_profile(
+        config, warn ? warn : [](const std::string& line) { diagnostic(line); });
     return settings;
+}
+
+std::optional<std::string> stored_device_profile_name(const ConfigManager& config) {
+    const std::optional<ConfigValue> value = config.get("device_profile");
+    if (!value || value->is_null())
+        return std::nullopt;
+    return value->is_string() ? value->get<std::string>() : value->dump();
+}
+
+const DeviceProfile& stored_device_profile(const ConfigManager& config,
+                                           const DeviceProfileWarning& warn) {
+    const std::optional<std::string> name = stored_device_profile_name(config);
+    return name ? device_profile_or_default(*name, warn) : DEFAULT_DEVICE_PROFILE;
 }
 
 int stored_year(const ConfigManager& config) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/config/config_manager.h"
+#include "core/planner/device_profile.h"
 #include "core/planner/enhanced_planner_generator.h"
 #include "core/planner/planner_settings.h"
 
@@ -25,8 +26,17 @@ inline constexpr int MAX_DAILY_NOTE_PAGES = 5;
 
 // Layout settings for a planner of `year`. Note lines are always drawn. A stored
 // `daily_note_pages` outside 0..MAX_DAILY_NOTE_PAGES gives a warning line and the nearest
-// value in range.
-PlannerSettings stored_planner_settings(const ConfigManager& config, int year);
+// value in range. The tablet is stored_device_profile's, its warning going to `warn` (the
+// diagnostic lines when not set).
+PlannerSettings stored_planner_settings(const ConfigManager& config, int year,
+                                        const DeviceProfileWarning& warn = {});
+// `device_profile` as stored: nothing when it is missing or null (the default tablet), else
+// the name; a value that is not text comes as its JSON form, which names no profile.
+std::optional<std::string> stored_device_profile_name(const ConfigManager& config);
+// The stored tablet profile, or the default one when none is stored. A stored name that is no
+// profile gives one warning line through `warn` and the default.
+const DeviceProfile& stored_device_profile(const ConfigManager& config,
+                                           const DeviceProfileWarning& warn);
 // `default_year`, or the current year when it is not a year from 1 to 9999.
 int stored_year(const ConfigManager& config);
 // `timezone`, or nothing (use the local zone) when it is null, empty or not text.

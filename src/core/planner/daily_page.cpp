@@ -14,14 +14,9 @@ namespace orvela {
 
 namespace {
 
-constexpr double HOUR_HEIGHT = 24;
-constexpr double HALF_HOUR = 12;
+constexpr double HOUR_HEIGHT = 24;  // on the default tablet's page
 constexpr double TIME_COLUMN_WIDTH = 50;
 constexpr double EVENT_COLUMN_START = PAGE_MARGIN + TIME_COLUMN_WIDTH - 10;
-constexpr double EVENT_COLUMN_WIDTH = (CONTENT_WIDTH - TIME_COLUMN_WIDTH - 6) * 0.5;
-constexpr double RIGHT_EDGE = REMARKABLE_WIDTH - PAGE_MARGIN;
-constexpr double SEPARATOR_Y = HEADER_BASELINE - 8;
-constexpr double GRID_TOP = HEADER_BASELINE - 12;
 constexpr int MAX_ALL_DAY_BOXES = 3;
 constexpr int MINUTES_PER_DAY = 24 * 60;
 constexpr int DEFAULT_START_MINUTES = 9 * 60;
@@ -195,53 +190,63 @@ void EnhancedPlannerGenerator::draw_daily_page(Canvas& canvas, const Date& date,
                       {"M", 34, "month" + std::to_string(date.month)},
                       {"W", 16, week_destination_for_date(date)}});
 
+    const double right = right_edge();
+    const double separator_y = header_baseline() - 8;
+    const double grid_top = header_baseline() - 12;
+    const double event_column_width = (content_width() - TIME_COLUMN_WIDTH - 6) * 0.5;
+    // A taller page gives the hour rows their share of the extra height, so the hours and the
+    // to-do list keep their part of the page (and longer titles get more lines).
+    const double hour_height = _settings.device == DEFAULT_DEVICE_PROFILE
+                                   ? HOUR_HEIGHT
+                                   : HOUR_HEIGHT * page_height() / REMARKABLE_HEIGHT;
+    const double half_hour = hour_height / 2;
     canvas.set_stroke_color(colors::LIGHT_GREY);
     canvas.set_line_width(0.5);
-    canvas.line(PAGE_MARGIN, SEPARATOR_Y, RIGHT_EDGE, SEPARATOR_Y);
+    canvas.line(PAGE_MARGIN, separator_y, right, separator_y);
 
     std::vector<DayPageEvent> all_day;
     std::copy_if(events.begin(), events.end(), std::back_inserter(all_day),
                  [](const DayPageEvent& e) { return e.all_day; });
     const bool band = !all_day.empty();
-    double row_top = GRID_TOP;
+    double row_top = grid_top;
     if (band) {
         canvas.set_fill_color(colors::BLACK);
         canvas.set_font(FONT_BOLD(), 9);
-        canvas.draw_string(PAGE_MARGIN, GRID_TOP - 12, "All Day");
-        _draw_all_day_events(canvas, all_day, EVENT_COLUMN_START, EVENT_COLUMN_WIDTH,
-                             GRID_TOP - HOUR_HEIGHT, HOUR_HEIGHT);
+        canvas.draw_string(PAGE_MARGIN, grid_top - half_hour, "All Day");
+        _draw_all_day_events(canvas, all_day, EVENT_COLUMN_START, event_column_width,
+                             grid_top - hour_height, hour_height);
         canvas.set_stroke_color(colors::GREY);
         canvas.set_line_width(0.5);
-        canvas.line(PAGE_MARGIN, GRID_TOP - HOUR_HEIGHT, RIGHT_EDGE, GRID_TOP - HOUR_HEIGHT);
-        row_top -= HOUR_HEIGHT;
+        canvas.line(PAGE_MARGIN, grid_top - hour_height, right, grid_top - hour_height);
+        row_top -= hour_height;
     }
 
     // Labels, half-hour lines and hour lines each in one pass, so the page switches line
     // colour and width only twice.
     const int rows = grid_row_count(start_hour, end_hour);
-    const auto row_top_of = [&](int row) { return row_top - row * HOUR_HEIGHT; };
+    const auto row_top_of = [&](int row) { return row_top - row * hour_height; };
     canvas.set_fill_color(colors::BLACK);
     canvas.set_font(FONT_BOLD(), 9);
     for (int row = 0; row < rows; ++row) {
-        canvas.draw_string(PAGE_MARGIN, row_top_of(row) - HALF_HOUR,
+        canvas.draw_string(PAGE_MARGIN, row_top_of(row) - half_hour,
                            _format_hour_label((start_hour + row) % 24));
     }
     canvas.set_stroke_color(colors::LIGHT_GREY);
     canvas.set_line_width(0.25);
     for (int row = 0; row < rows; ++row) {
-        const double y = row_top_of(row) - HALF_HOUR;
-        canvas.line(EVENT_COLUMN_START, y, RIGHT_EDGE, y);
+        const double y = row_top_of(row) - half_hour;
+        canvas.line(EVENT_COLUMN_START, y, right, y);
     }
     canvas.set_stroke_color(colors::GREY);
     canvas.set_line_width(0.5);
     for (int row = 0; row < rows; ++row) {
-        const double y = row_top_of(row) - HOUR_HEIGHT;
-        canvas.line(PAGE_MARGIN, y, RIGHT_EDGE, y);
+        const double y = row_top_of(row) - hour_height;
+        canvas.line(PAGE_MARGIN, y, right, y);
     }
     row_top = row_top_of(rows);
     const double schedule_bottom = row_top;
 
-    _draw_events(canvas, date, events, EVENT_COLUMN_START, EVENT_COLUMN_WIDTH, HOUR_HEIGHT,
+    _draw_events(canvas, date, events, EVENT_COLUMN_START, event_column_width, hour_height,
                  start_hour, end_hour, band);
 
     if (show_todos) {
@@ -262,7 +267,7 @@ void EnhancedPlannerGenerator::_draw_all_day_events(Canvas& canvas,
         const DayPageEvent& event = events[static_cast<size_t>(i)];
         double x = 0, width = 0;
         if (_settings.full_width_events) {
-            const double share = (RIGHT_EDGE - x_start) / boxes;
+            const double share = (right_edge() - x_start) / boxes;
             x = x_start + i * share + 2;
             width = share - 4;
         } else if (i == 0) {
@@ -270,7 +275,7 @@ void EnhancedPlannerGenerator::_draw_all_day_events(Canvas& canvas,
             width = column_width;
         } else {
             const double notes_left = x_start + column_width + 10;
-            const double share = (RIGHT_EDGE - notes_left) / (boxes - 1);
+            const double share = (right_edge() - notes_left) / (boxes - 1);
             x = notes_left + (i - 1) * share;
             width = share;
         }
@@ -295,7 +300,8 @@ void EnhancedPlannerGenerator::_draw_all_day_events(Canvas& canvas,
     if (overflow > 0) {
         canvas.set_fill_color(colors::BLACK);
         canvas.set_font(bold, 8);
-        canvas.draw_string(RIGHT_EDGE + 2, band_bottom + 12 - 3, "+" + std::to_string(overflow));
+        canvas.draw_string(right_edge() + 2, band_bottom + row_height / 2 - 3,
+                           "+" + std::to_string(overflow));
     }
 }
 
@@ -327,7 +333,7 @@ void EnhancedPlannerGenerator::_draw_todo_section(Canvas& canvas, double top_y, 
         canvas.set_line_width(0.5);
         canvas.rect(PAGE_MARGIN, y - 10, 10, 10, true, false);
         canvas.set_line_width(0.3);
-        canvas.line(PAGE_MARGIN + 10 + 6, y - 10, RIGHT_EDGE, y - 10);
+        canvas.line(PAGE_MARGIN + 10 + 6, y - 10, right_edge(), y - 10);
         y -= pitch;
     }
 }

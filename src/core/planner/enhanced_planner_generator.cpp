@@ -32,6 +32,12 @@ EnhancedPlannerGenerator::EnhancedPlannerGenerator(PlannerSettings settings) : _
     if (_settings.daily_note_pages < 0) {
         throw std::invalid_argument("The number of note pages cannot be negative.");
     }
+    const DeviceProfile& device = _settings.device;
+    if (device.width_pixels <= 0 || device.height_pixels <= 0 || device.pixels_per_inch <= 0) {
+        throw std::invalid_argument("The tablet's screen size and density must be positive.");
+    }
+    _page_width = device.page_width();
+    _page_height = device.page_height();
 }
 
 void EnhancedPlannerGenerator::render(Canvas& canvas, const DayMap* day_map,
@@ -192,13 +198,14 @@ void EnhancedPlannerGenerator::draw_page_header(
     Canvas& canvas, std::string_view title, const std::vector<NavigationCircle>& circles) const {
     const std::string& bold = FONT_BOLD();
     const double title_width = string_width(title, bold, 12);
-    const double title_left = REMARKABLE_WIDTH - PAGE_MARGIN - title_width;
+    const double title_left = _page_width - PAGE_MARGIN - title_width;
+    const double baseline = header_baseline();
     canvas.set_fill_color(colors::BLACK);
     canvas.set_font(bold, 12);
-    canvas.draw_string(title_left, HEADER_BASELINE, title);
+    canvas.draw_string(title_left, baseline, title);
     for (const NavigationCircle& circle : circles) {
         const double cx = title_left - circle.offset;
-        const double cy = HEADER_BASELINE + 4;
+        const double cy = baseline + 4;
         canvas.set_stroke_color(colors::BLACK);
         canvas.set_line_width(1);
         canvas.circle(cx, cy, CIRCLE_RADIUS, true, false);

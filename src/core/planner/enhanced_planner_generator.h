@@ -26,6 +26,8 @@ using CalendarColors = std::map<std::string, std::string>;
 // Layout values shared by the pages.
 inline constexpr double PAGE_MARGIN = 18;
 inline constexpr double TOP_PADDING = 30;
+// On the default tablet's page; a generator gives those of its own page (content_width(),
+// header_baseline()).
 inline constexpr double CONTENT_WIDTH = REMARKABLE_WIDTH - 2 * PAGE_MARGIN;
 inline constexpr double HEADER_BASELINE = REMARKABLE_HEIGHT - PAGE_MARGIN - TOP_PADDING;
 
@@ -51,6 +53,14 @@ class EnhancedPlannerGenerator {
                 const CalendarColors* calendar_colors = nullptr);
 
     const PlannerSettings& settings() const { return _settings; }
+
+    // The page of the settings' tablet, in points, and the lengths every page takes from it.
+    double page_width() const { return _page_width; }
+    double page_height() const { return _page_height; }
+    double content_width() const { return _page_width - 2 * PAGE_MARGIN; }
+    double header_baseline() const { return _page_height - PAGE_MARGIN - TOP_PADDING; }
+    // The right end of the lines and boxes of the daily and note pages.
+    double right_edge() const { return _page_width - PAGE_MARGIN; }
 
     // Page map.
     int _get_week_number_for_date(const Date& date) const;
@@ -136,6 +146,8 @@ class EnhancedPlannerGenerator {
 
   private:
     PlannerSettings _settings;
+    double _page_width = REMARKABLE_WIDTH;
+    double _page_height = REMARKABLE_HEIGHT;
     // A timed event of the unsplit day map for the pages whose hours run past midnight:
     // minutes from midnight of `day` (the end may lie many days later).
     struct OvernightEvent {

@@ -8,7 +8,7 @@ namespace orvela {
 std::filesystem::path EnhancedPlannerGenerator::generate(const std::filesystem::path& output_path,
                                                          const DayMap* day_map,
                                                          const CalendarColors* calendar_colors) {
-    PdfCanvas canvas(output_path, REMARKABLE_WIDTH, REMARKABLE_HEIGHT);
+    PdfCanvas canvas(output_path, _page_width, _page_height);
     render(canvas, day_map, calendar_colors);
     return output_path;
 }

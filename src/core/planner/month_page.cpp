@@ -14,9 +14,6 @@ namespace {
 
 constexpr double GRID_LEFT = 10;
 constexpr double GRID_BOTTOM = 18;
-constexpr double GRID_WIDTH = REMARKABLE_WIDTH - 20;
-constexpr double GRID_HEIGHT = REMARKABLE_HEIGHT - 70 - TOP_PADDING;
-constexpr double HEADER_ROW_BASELINE = REMARKABLE_HEIGHT - 42 - TOP_PADDING;
 
 constexpr int MAX_CELL_EVENTS = 5;
 constexpr double CELL_BOX_HEIGHT = 15;
@@ -37,8 +34,11 @@ void EnhancedPlannerGenerator::_generate_month_view(Canvas& canvas, int month) {
     const std::string& bold = FONT_BOLD();
     const MonthGrid grid = get_month_calendar(_settings.year, month, _settings.week_starts_sunday);
     const int rows = static_cast<int>(grid.size());
-    const double cell_width = GRID_WIDTH / 7;
-    const double cell_height = GRID_HEIGHT / rows;
+    const double grid_width = _page_width - 20;
+    const double grid_height = _page_height - 70 - TOP_PADDING;
+    const double header_row_baseline = _page_height - 42 - TOP_PADDING;
+    const double cell_width = grid_width / 7;
+    const double cell_height = grid_height / rows;
 
     canvas.set_font(bold, 10);
     const auto& headers = get_weekday_headers(_settings.week_starts_sunday);
@@ -48,10 +48,10 @@ void EnhancedPlannerGenerator::_generate_month_view(Canvas& canvas, int month) {
         canvas.set_fill_color(weekend ? colors::WEEKEND : colors::BLACK);
         canvas.draw_string(
             GRID_LEFT + i * cell_width + (cell_width - string_width(header, bold, 10)) / 2,
-            HEADER_ROW_BASELINE, header);
+            header_row_baseline, header);
     }
 
-    draw_grid_lines(canvas, GRID_LEFT, GRID_BOTTOM, GRID_WIDTH, GRID_HEIGHT, rows, 7);
+    draw_grid_lines(canvas, GRID_LEFT, GRID_BOTTOM, grid_width, grid_height, rows, 7);
 
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < 7; ++column) {

@@ -7,8 +7,6 @@ namespace orvela {
 
 namespace {
 
-constexpr double NOTE_SEPARATOR_Y = HEADER_BASELINE - 12;
-constexpr double FIRST_RULE_Y = HEADER_BASELINE - 30.5;
 constexpr double RULE_PITCH = 20;
 constexpr double LOWEST_RULE_LIMIT = PAGE_MARGIN + 20;
 
@@ -20,12 +18,14 @@ void EnhancedPlannerGenerator::_generate_note_page(Canvas& canvas, const Date& d
                       {"Y", 52, "page1"},
                       {"M", 34, "month" + std::to_string(date.month)},
                       {"W", 16, week_destination_for_date(date)}});
-    const double right = REMARKABLE_WIDTH - PAGE_MARGIN;
+    const double right = right_edge();
+    const double separator_y = header_baseline() - 12;
+    const double first_rule_y = header_baseline() - 30.5;
     canvas.set_stroke_color(colors::LIGHT_GREY);
     canvas.set_line_width(0.5);
-    canvas.line(PAGE_MARGIN, NOTE_SEPARATOR_Y, right, NOTE_SEPARATOR_Y);
+    canvas.line(PAGE_MARGIN, separator_y, right, separator_y);
     if (_settings.show_note_lines) {
-        for (double y = FIRST_RULE_Y; y > LOWEST_RULE_LIMIT; y -= RULE_PITCH) {
+        for (double y = first_rule_y; y > LOWEST_RULE_LIMIT; y -= RULE_PITCH) {
             canvas.line(PAGE_MARGIN, y, right, y);
         }
     }

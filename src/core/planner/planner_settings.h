@@ -1,6 +1,8 @@
 // The layout settings of one planner, fixed for a generator's life.
 #pragma once
 
+#include "core/planner/device_profile.h"
+
 namespace orvela {
 
 struct PlannerSettings {
@@ -13,6 +15,8 @@ struct PlannerSettings {
     int daily_note_pages = 0;
     bool show_note_lines = true;
     bool full_width_events = false;
+    // The tablet: the size of every page.
+    DeviceProfile device = DEFAULT_DEVICE_PROFILE;
 };
 
 }  // namespace orvela

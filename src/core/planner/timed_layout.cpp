@@ -213,8 +213,8 @@ void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
     if (entries.empty())
         return;
     const std::vector<bool> shown = shown_entries(entries);
-    const double first_row_top = HEADER_BASELINE - 12 - (all_day_band ? hour_height : 0);
-    const double full_width = REMARKABLE_WIDTH - PAGE_MARGIN - x_start;
+    const double first_row_top = header_baseline() - 12 - (all_day_band ? hour_height : 0);
+    const double full_width = right_edge() - x_start;
     const int top = grid_top_minutes(start_hour);
     const int clip = grid_bottom_minutes(start_hour, end_hour) + CLIP_MINUTES;
     const std::string& bold = FONT_BOLD();
@@ -297,8 +297,9 @@ void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
     canvas.set_fill_color(colors::BLACK);
     canvas.set_font(bold, 8);
     for (const auto& [row, count] : hidden) {
-        canvas.draw_string(REMARKABLE_WIDTH - PAGE_MARGIN + 2,
-                           first_row_top - row * hour_height - 12 - 3, "+" + std::to_string(count));
+        canvas.draw_string(right_edge() + 2,
+                           first_row_top - row * hour_height - hour_height / 2 - 3,
+                           "+" + std::to_string(count));
     }
 }
 

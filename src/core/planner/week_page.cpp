@@ -1,4 +1,5 @@
 // The week pages: seven day rows with their events, one page per week touching the year.
+#include <algorithm>
 #include <string>
 
 #include "core/planner/enhanced_planner_generator.h"
@@ -10,10 +11,7 @@ namespace {
 
 constexpr double ROW_LEFT = 10;
 constexpr double LABEL_WIDTH = 50;
-constexpr double GRID_TOP = REMARKABLE_HEIGHT - 42 - TOP_PADDING;
-constexpr double GRID_HEIGHT = REMARKABLE_HEIGHT - 60 - TOP_PADDING;
 constexpr double EVENT_AREA_LEFT = ROW_LEFT + LABEL_WIDTH;
-constexpr double EVENT_AREA_WIDTH = REMARKABLE_WIDTH - 2 * ROW_LEFT - LABEL_WIDTH;
 
 constexpr int EVENT_COLUMNS = 3;
 constexpr int EVENTS_PER_COLUMN = 3;
@@ -49,15 +47,18 @@ void EnhancedPlannerGenerator::_generate_week_page(Canvas& canvas, const Date& w
                      {{"Y", 34, "page1"}, {"M", 16, "month" + std::to_string(week_start.month)}});
 
     const std::string& bold = FONT_BOLD();
-    const double row_height = GRID_HEIGHT / 7;
+    const double grid_top = _page_height - 42 - TOP_PADDING;
+    const double grid_height = _page_height - 60 - TOP_PADDING;
+    const double event_area_width = _page_width - 2 * ROW_LEFT - LABEL_WIDTH;
+    const double row_height = grid_height / 7;
     for (int i = 0; i < 7; ++i) {
         const Date day = add_days(week_start, i);
-        const double row_top = GRID_TOP - i * row_height;
+        const double row_top = grid_top - i * row_height;
         const double row_bottom = row_top - row_height;
 
         canvas.set_stroke_color(colors::BLACK);
         canvas.set_line_width(0.5);
-        canvas.line(ROW_LEFT, row_bottom, REMARKABLE_WIDTH - ROW_LEFT, row_bottom);
+        canvas.line(ROW_LEFT, row_bottom, _page_width - ROW_LEFT, row_bottom);
 
         // Saturday and Sunday are grey in both week modes.
         canvas.set_fill_color(weekday_monday0(day) >= 5 ? colors::WEEKEND : colors::BLACK);
@@ -72,7 +73,7 @@ void EnhancedPlannerGenerator::_generate_week_page(Canvas& canvas, const Date& w
             continue;
         canvas.link_rect(ROW_LEFT, row_bottom, EVENT_AREA_LEFT, row_top,
                          "page" + std::to_string(_get_daily_page_number(day)));
-        _draw_week_row_events(canvas, day, EVENT_AREA_LEFT, row_bottom, EVENT_AREA_WIDTH,
+        _draw_week_row_events(canvas, day, EVENT_AREA_LEFT, row_bottom, event_area_width,
                               row_height);
     }
     canvas.show_page();
@@ -80,7 +81,13 @@ void EnhancedPlannerGenerator::_generate_week_page(Canvas& canvas, const Date& w
 
 void EnhancedPlannerGenerator::_draw_week_row_events(Canvas& canvas, const Date& date, double left,
                                                      double bottom, double width, double height) {
-    const size_t limit = EVENT_COLUMNS * EVENTS_PER_COLUMN;
+    // The taller rows of another tablet's page hold as many boxes per column as fit.
+    const size_t per_column =
+        _settings.device == DEFAULT_DEVICE_PROFILE
+            ? EVENTS_PER_COLUMN
+            : std::max<size_t>(EVENTS_PER_COLUMN,
+                               static_cast<size_t>((height - 7 - BOX_HEIGHT) / BOX_STEP) + 1);
+    const size_t limit = EVENT_COLUMNS * per_column;
     const std::optional<DayEvents> events = events_for(date, limit);
     if (!events)
         return;
@@ -89,8 +96,8 @@ void EnhancedPlannerGenerator::_draw_week_row_events(Canvas& canvas, const Date&
     const double column_width = width * 0.85 / EVENT_COLUMNS;
     size_t drawn = 0;
     for (; drawn < events->first.size(); ++drawn) {
-        const auto column = static_cast<double>(drawn / EVENTS_PER_COLUMN);
-        const auto place = static_cast<double>(drawn % EVENTS_PER_COLUMN);
+        const auto column = static_cast<double>(drawn / per_column);
+        const auto place = static_cast<double>(drawn % per_column);
         const double box_left = left + column * column_width + 2;
         const double box_bottom = bottom + height - 5 - place * BOX_STEP - BOX_HEIGHT;
         if (box_bottom < bottom + 2)

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/planner/device_profile.h"
+
 namespace orvela {
 
 namespace {
@@ -28,11 +30,15 @@ std::string layout_changes(const std::string& before, const std::string& after) 
     const std::vector<std::pair<std::string, std::string>> labels = {{"year", "year"},
                                                                      {"week_start", "week start"},
                                                                      {"note_pages", "note pages"},
-                                                                     {"pages", "pages"}};
+                                                                     {"pages", "pages"},
+                                                                     {"device", "tablet"}};
     std::string changes;
     for (const auto& [key, label] : labels) {
-        const auto old_value = old_parts.count(key) ? old_parts.at(key) : "?";
-        const auto new_value = new_parts.count(key) ? new_parts.at(key) : "?";
+        // A layout without a tablet is one of the default tablet.
+        const std::string missing =
+            key == "device" ? std::string(DEFAULT_DEVICE_PROFILE.name) : std::string("?");
+        const auto old_value = old_parts.count(key) ? old_parts.at(key) : missing;
+        const auto new_value = new_parts.count(key) ? new_parts.at(key) : missing;
         if (old_value == new_value)
             continue;
         if (!changes.empty())
@@ -60,10 +66,13 @@ std::string one_line(const std::string& message) {
 }  // namespace
 
 std::string planner_layout_fingerprint(const PlannerLayout& layout) {
-    return "year=" + std::to_string(layout.year) +
-           ";week_start=" + (layout.week_starts_sunday ? "sunday" : "monday") +
-           ";note_pages=" + std::to_string(layout.daily_note_pages) +
-           ";pages=" + std::to_string(layout.page_count);
+    std::string fingerprint = "year=" + std::to_string(layout.year) +
+                              ";week_start=" + (layout.week_starts_sunday ? "sunday" : "monday") +
+                              ";note_pages=" + std::to_string(layout.daily_note_pages) +
+                              ";pages=" + std::to_string(layout.page_count);
+    if (!layout.device_profile.empty() && layout.device_profile != DEFAULT_DEVICE_PROFILE.name)
+        fingerprint += ";device=" + layout.device_profile;
+    return fingerprint;
 }
 
 void use_sync_manager(SyncWorkflowSteps& steps, RemarkableSyncManager& manager) {

@@ -23,9 +23,13 @@ struct PlannerLayout {
     bool week_starts_sunday = false;
     int daily_note_pages = 0;
     int page_count = 0;
+    // The tablet profile's name; the page size changes every page. Empty: the default.
+    std::string device_profile;
 };
 
-// "year=2026;week_start=monday;note_pages=1;pages=765", stored as `device_doc_layout`.
+// "year=2026;week_start=monday;note_pages=1;pages=765", stored as `device_doc_layout`, with
+// ";device=rm2" behind it for a tablet other than the default (so the default's text stays as
+// planners made before there were profiles have it).
 std::string planner_layout_fingerprint(const PlannerLayout& layout);
 
 struct GeneratedPlanner {

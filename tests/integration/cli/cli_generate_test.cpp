@@ -73,6 +73,74 @@ TEST(CliGenerate, UsesTheStoredSettingsUnlessTheCommandLineOverridesThem) {
     EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 431u);
 }
 
+// The page size comes from --device, else from the stored device_profile, else it is the
+// default tablet's; a stored name that is no profile stops the run unless --device replaces it.
+TEST(CliGenerate, TabletProfileFromTheOptionOrTheStore) {
+    struct Case {
+        const char* name;
+        const char* stored;  // the device_profile member of the settings file, or none
+        std::vector<std::string> args;
+        int exit_code;
+        double width;  // of every page, in points
+        double height;
+    };
+    const std::vector<Case> cases = {
+        {"nothing_stored", nullptr, {}, 0, 954 * 72.0 / 264, 1696 * 72.0 / 264},
+        {"stored_null", "null", {}, 0, 954 * 72.0 / 264, 1696 * 72.0 / 264},
+        {"stored", "\"paper-pro\"", {}, 0, 1620 * 72.0 / 229, 2160 * 72.0 / 229},
+        {"option", nullptr, {"--device", "rm2"}, 0, 1404 * 72.0 / 226, 1872 * 72.0 / 226},
+        {"option_over_stored",
+         "\"rm2\"",
+         {"--device", "paper-pro"},
+         0,
+         1620 * 72.0 / 229,
+         2160 * 72.0 / 229},
+        {"option_over_unknown_stored",
+         "\"rm1\"",
+         {"--device", "paper-pro-move"},
+         0,
+         954 * 72.0 / 264,
+         1696 * 72.0 / 264},
+        {"unknown_stored", "\"rm1\"", {}, 2, 0, 0},
+        {"stored_not_text", "2", {}, 2, 0, 0},
+        {"stored_empty_text", "\"\"", {}, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const auto config = home.path() / "settings.json";
+        testing::write_file(config, c.stored
+                                        ? std::string(R"({"device_profile": )") + c.stored + "}"
+                                        : std::string("{}"));
+        const auto output = home.path() / "planner.pdf";
+        std::vector<std::string> args = {"generate", "--config", config.string(), "--year",
+                                         "2026",     "--output", output.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto result = run_cli(args);
+        ASSERT_EQ(result.exit_code, c.exit_code) << result.err;
+        if (c.exit_code != 0) {
+            EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+            EXPECT_NE(result.err.find("device_profile"), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("paper-pro-move, paper-pro or rm2"), std::string::npos);
+            EXPECT_FALSE(std::filesystem::exists(output));
+            continue;
+        }
+        EXPECT_EQ(result.err, "");  // no warning, also not for a stored name --device replaces
+        QPDF pdf;
+        pdf.processFile(output.c_str());
+        const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        ASSERT_EQ(pages.size(), 431u);
+        for (QPDFPageObjectHelper page : {pages.front(), pages.back()}) {
+            const QPDFObjectHandle::Rectangle box =
+                page.getObjectHandle().getKey("/MediaBox").getArrayAsRectangle();
+            EXPECT_EQ(box.llx, 0);
+            EXPECT_EQ(box.lly, 0);
+            EXPECT_NEAR(box.urx, c.width, 1e-3);
+            EXPECT_NEAR(box.ury, c.height, 1e-3);
+        }
+    }
+}
+
 TEST(CliGenerate, BadInputGetsOneErrorLineAndWritesNothing) {
     TempHome home;
     const auto dir = home.path();

@@ -56,6 +56,11 @@ TEST(CliOptions, EveryMistakeOnTheCommandLineExitsTwoWithOneLine) {
          "Europe/Paaris"},
         {"unknown_zone_for_sync", {"sync", "--timezone", "CEST"}, "CEST"},
         {"empty_zone", {"events", "--timezone", ""}, "time zone"},
+        {"unknown_tablet_for_generate",
+         {"generate", "--output", out, "--device", "rm3"},
+         "\"rm3\" (give paper-pro-move, paper-pro or rm2)"},
+        {"tablet_name_in_other_case", {"generate", "--output", out, "--device", "RM2"}, "RM2"},
+        {"unknown_tablet_for_sync", {"sync", "--device", "paper"}, "paper-pro-move"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,6 +76,15 @@ TEST(CliOptions, EveryMistakeOnTheCommandLineExitsTwoWithOneLine) {
     const auto help = run_cli({"generate", "--help"});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("--daily-note-pages"), std::string::npos);
+    for (const char* command : {"generate", "sync"}) {
+        SCOPED_TRACE(command);
+        const auto listed = run_cli({command, "--help"});
+        for (const char* profile :
+             {"paper-pro-move: 954 x 1696 px at 264 ppi", "paper-pro: 1620 x 2160 px at 229 ppi",
+              "rm2: 1404 x 1872 px at 226 ppi"}) {
+            EXPECT_NE(listed.out.find(profile), std::string::npos) << listed.out;
+        }
+    }
 }
 
 TEST(CliOptions, KnownZonesAndTheHighestNotePagesAreTaken) {
@@ -140,6 +154,16 @@ TEST_F(CliPasswordFile, AFileThatGivesNoPasswordIsAnError) {
     }
     SCOPED_TRACE("empty_standard_input");
     expect_refused(sync("-", ""), "standard input");
+}
+
+TEST_F(CliPasswordFile, AStoredTabletProfileThatIsNoneIsRefused) {
+    testing::write_file(home.path() / "password", "secret\n");
+    const auto config = home.path() / ".orvela" / "config.json";
+    std::string stored = testing::read_file(config);
+    stored.insert(stored.rfind('}'), R"(, "device_profile": "paper-pro-mini")");
+    testing::write_file(config, stored);
+    expect_refused(sync((home.path() / "password").string()),
+                   "stored device_profile \"paper-pro-mini\" is no tablet profile");
 }
 
 // A FIFO would hold the run until some writer came. The writer here stands by so that a run

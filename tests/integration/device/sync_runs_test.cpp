@@ -17,7 +17,7 @@ class SyncRunsTest : public FakeTabletTest {
             const int pages = 13 + 53 + 365 * (1 + note_pages);
             const auto path = make_pdf("2026 Daily Planner.pdf",
                                        "%PDF-1.4 planner with " + std::to_string(pages) + " pages");
-            return GeneratedPlanner{path, {2026, false, note_pages, pages}};
+            return GeneratedPlanner{path, {2026, false, note_pages, pages, ""}};
         };
         steps.device_filename = [] { return std::string("2026 Daily Planner.pdf"); };
         steps.ssh_password = [this] { return tablet.password(); };

@@ -99,6 +99,52 @@ TEST_F(ConfigTest, StoredNotePagesOutOfRangeTakeTheNearestEndWithAWarning) {
     EXPECT_EQ(MAX_DAILY_NOTE_PAGES, 5);
 }
 
+// A stored tablet profile that is none gives the default tablet with one line through the
+// caller's log (the diagnostic lines when the caller gives none); the planner is still made.
+TEST_F(ConfigTest, StoredTabletProfileOrTheDefaultWithOneWarning) {
+    struct Case {
+        const char* stored;  // the device_profile member, or none
+        const char* profile;
+        std::vector<std::string> lines;
+    };
+    const std::string unknown = "; using paper-pro-move";
+    const Case cases[] = {
+        {nullptr, "paper-pro-move", {}},
+        {"null", "paper-pro-move", {}},
+        {"\"paper-pro\"", "paper-pro", {}},
+        {"\"rm2\"", "rm2", {}},
+        {"\"paper-pro-move\"", "paper-pro-move", {}},
+        {"\"Paper-Pro\"",
+         "paper-pro-move",
+         {"Warning: Unknown tablet profile \"Paper-Pro\" (known: paper-pro-move, paper-pro or "
+          "rm2)" +
+          unknown}},
+        {"\"\"",
+         "paper-pro-move",
+         {"Warning: Unknown tablet profile \"\" (known: paper-pro-move, paper-pro or rm2)" +
+          unknown}},
+        {"3",
+         "paper-pro-move",
+         {"Warning: Unknown tablet profile \"3\" (known: paper-pro-move, paper-pro or rm2)" +
+          unknown}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "nothing");
+        write_file(config_file(), c.stored ? std::string(R"({"device_profile": )") + c.stored + "}"
+                                           : std::string("{}"));
+        auto config = open();
+        std::vector<std::string> logged;
+        const DeviceProfile& profile = stored_device_profile(
+            *config, [&](const std::string& line) { logged.push_back(line); });
+        EXPECT_EQ(profile.name, c.profile);
+        EXPECT_EQ(logged, c.lines);
+        std::vector<std::string> diagnostics;
+        ScopedDiagnosticSink sink([&](std::string_view line) { diagnostics.emplace_back(line); });
+        EXPECT_EQ(stored_planner_settings(*config, 2027).device.name, c.profile);
+        EXPECT_EQ(diagnostics, c.lines);
+    }
+}
+
 TEST_F(ConfigTest, StoredCalendarsGiveSourcesInOrderAndTheLaterColourWins) {
     write_file(config_file(), R"({"calendars": [
         {"url": "https://a.example/a.ics", "color": "#2196F3", "name": "A"},

@@ -75,8 +75,8 @@ class SyncWorkflowTest : public ::testing::Test {
     std::optional<std::string> fetch_error;
     size_t source_count = 3;
     std::vector<std::string> failed_sources;
-    PlannerLayout layout{2026, false, 0, 13 + 53 + 365};
-    DeviceDocumentRecord record{STORED, planner_layout_fingerprint({2026, false, 0, 431})};
+    PlannerLayout layout{2026, false, 0, 13 + 53 + 365, ""};
+    DeviceDocumentRecord record{STORED, planner_layout_fingerprint({2026, false, 0, 431, ""})};
     SyncResult upload_result{true, "\u2713 Document synced successfully", STORED, std::nullopt,
                              std::nullopt};
     std::vector<std::vector<std::string>> uploads;
@@ -246,26 +246,47 @@ TEST_F(SyncWorkflowTest, ChangedLayoutForbidsReplacingAndWarnsOnce) {
     };
     const Case cases[] = {
         {"same layout",
-         {2026, false, 0, 431},
+         {2026, false, 0, 431, ""},
          "year=2026;week_start=monday;note_pages=0;pages=431",
          true,
          ""},
-        {"no layout stored yet", {2026, false, 2, 1161}, "", true, ""},
+        {"no layout stored yet", {2026, false, 2, 1161, ""}, "", true, ""},
         {"more note pages",
-         {2026, false, 2, 1161},
+         {2026, false, 2, 1161, ""},
          "year=2026;week_start=monday;note_pages=0;pages=431",
          false,
          "note pages 0 \u2192 2, pages 431 \u2192 1161"},
         {"another year",
-         {2027, false, 0, 431},
+         {2027, false, 0, 431, ""},
          "year=2026;week_start=monday;note_pages=0;pages=431",
          false,
          "year 2026 \u2192 2027"},
         {"weeks start on Sunday",
-         {2026, true, 0, 431},
+         {2026, true, 0, 431, ""},
          "year=2026;week_start=monday;note_pages=0;pages=431",
          false,
          "week start monday \u2192 sunday"},
+        // Planners stored before there were tablet profiles were made for the default one.
+        {"default tablet named",
+         {2026, false, 0, 431, "paper-pro-move"},
+         "year=2026;week_start=monday;note_pages=0;pages=431",
+         true,
+         ""},
+        {"another tablet",
+         {2026, false, 0, 431, "rm2"},
+         "year=2026;week_start=monday;note_pages=0;pages=431",
+         false,
+         "tablet paper-pro-move \u2192 rm2"},
+        {"between two other tablets",
+         {2026, false, 0, 431, "paper-pro"},
+         "year=2026;week_start=monday;note_pages=0;pages=431;device=rm2",
+         false,
+         "tablet rm2 \u2192 paper-pro"},
+        {"back to the default tablet",
+         {2026, false, 0, 431, ""},
+         "year=2026;week_start=monday;note_pages=0;pages=431;device=paper-pro",
+         false,
+         "tablet paper-pro \u2192 paper-pro-move"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
