@@ -66,9 +66,9 @@ std::optional<long> offset_in_month(int year, unsigned month) {
     return local.tm_gmtoff;
 }
 
-// The local standard offset in hours. Daylight saving moves the clock forward, so of a January
-// and a July date (one in each hemisphere's winter) the smaller offset is the standard one.
-std::optional<double> standard_offset_hours() {
+}  // namespace
+
+std::optional<double> local_standard_offset_hours() {
     const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
     const int year = static_cast<int>(std::chrono::year_month_day{today}.year());
     const std::optional<long> january = offset_in_month(year, 1);
@@ -77,8 +77,6 @@ std::optional<double> standard_offset_hours() {
         return std::nullopt;
     return static_cast<double>(std::min(*january, *july)) / 3600.0;
 }
-
-}  // namespace
 
 std::string local_time_zone_from(std::optional<std::string> link_target,
                                  std::optional<double> standard_offset_hours) {
@@ -98,7 +96,7 @@ std::string get_local_timezone() {
     if (!error)
         link = target.string();
     try {
-        return local_time_zone_from(std::move(link), standard_offset_hours());
+        return local_time_zone_from(std::move(link), local_standard_offset_hours());
     } catch (...) {
         return std::string(FALLBACK_ZONE);
     }
