@@ -53,9 +53,11 @@ std::string file_url_from_path(std::string_view absolute_path) {
 
 std::string file_url_for_picked_file(const std::filesystem::path& path) {
     std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    std::filesystem::path resolved = std::filesystem::absolute(path, error);
     if (error)
-        resolved = std::filesystem::absolute(path, error).lexically_normal();
+        resolved = path;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(resolved, error);
+    resolved = error ? resolved.lexically_normal() : std::move(canonical);
     return file_url_from_path(resolved.generic_string());
 }
 

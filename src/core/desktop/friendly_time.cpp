@@ -31,12 +31,12 @@ std::string date_form(LocalTime dt) {
     const std::chrono::hh_mm_ss time{duration_cast<std::chrono::minutes>(dt - day)};
     const int hour = static_cast<int>(time.hours().count());
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
-    char minutes[4];
-    std::snprintf(minutes, sizeof minutes, "%02d", static_cast<int>(time.minutes().count()));
-    return std::string(MONTHS[static_cast<unsigned>(date.month()) - 1]) + " " +
-           std::to_string(static_cast<unsigned>(date.day())) + ", " +
-           std::to_string(static_cast<int>(date.year())) + " at " + std::to_string(hour12) + ":" +
-           minutes + (hour < 12 ? "am" : "pm");
+    char text[48];
+    std::snprintf(text, sizeof text, "%s %u, %04d at %d:%02d%s",
+                  MONTHS[static_cast<unsigned>(date.month()) - 1].data(),
+                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()), hour12,
+                  static_cast<int>(time.minutes().count()), hour < 12 ? "am" : "pm");
+    return text;
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ std::optional<LocalTime> read_local_date_time(std::string_view text) {
     const std::chrono::year_month_day date{std::chrono::year(*year),
                                            std::chrono::month(static_cast<unsigned>(*month)),
                                            std::chrono::day(static_cast<unsigned>(*day))};
-    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 59)
+    if (*year < 1 || !date.ok() || *hour > 23 || *minute > 59 || *second > 59)
         return std::nullopt;
     return LocalTime{std::chrono::local_days{date}.time_since_epoch() + std::chrono::hours(*hour) +
                      std::chrono::minutes(*minute) + std::chrono::seconds(*second) +

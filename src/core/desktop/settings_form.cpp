@@ -29,7 +29,7 @@ std::string stored_text(const ConfigManager& config, std::string_view key,
 // A stored hour as a whole number, or `absent` when it is none.
 int stored_hour(const ConfigManager& config, std::string_view key, int absent) {
     const std::optional<ConfigValue> value = config.get(key);
-    return value && value->is_number_integer() ? value->get<int>() : absent;
+    return value ? stored_whole_number(*value).value_or(absent) : absent;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/desktop/whole_number.h"
 
 #include <charconv>
+#include <limits>
 
 namespace orvela::desktop {
 
@@ -29,6 +30,22 @@ std::optional<int> read_whole_number(std::string_view text) {
     if (error != std::errc() || stop != end)
         return std::nullopt;
     return value;
+}
+
+std::optional<int> stored_whole_number(const ConfigValue& value) {
+    constexpr auto SMALLEST = std::numeric_limits<int>::min();
+    constexpr auto LARGEST = std::numeric_limits<int>::max();
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<unsigned long long>();
+        return number <= static_cast<unsigned long long>(LARGEST)
+                   ? std::optional<int>(static_cast<int>(number))
+                   : std::nullopt;
+    }
+    if (!value.is_number_integer())
+        return std::nullopt;
+    const auto number = value.get<long long>();
+    return number >= SMALLEST && number <= LARGEST ? std::optional<int>(static_cast<int>(number))
+                                                   : std::nullopt;
 }
 
 }  // namespace orvela::desktop

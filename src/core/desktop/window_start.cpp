@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/desktop/whole_number.h"
+
 namespace orvela::desktop {
 
 namespace {
@@ -17,11 +19,11 @@ WindowSize window_size_at_start(ConfigManager& config) {
     int width = WINDOW_DEFAULT_WIDTH;
     ConfigValue record = stored->is_object() ? *stored : ConfigValue{{"width", width}};
     const auto stored_width = record.find("width");
-    if (stored_width != record.end() && stored_width->is_number_integer())
-        width = stored_width->get<int>();
+    if (stored_width != record.end())
+        width = stored_whole_number(*stored_width).value_or(WINDOW_DEFAULT_WIDTH);
     const auto height = record.find("height");
-    const bool height_kept = height != record.end() && height->is_number_integer() &&
-                             height->get<long long>() == WINDOW_HEIGHT;
+    const bool height_kept =
+        height != record.end() && stored_whole_number(*height) == WINDOW_HEIGHT;
     if (!height_kept) {
         record["height"] = WINDOW_HEIGHT;
         config.set("window_geometry", std::move(record));

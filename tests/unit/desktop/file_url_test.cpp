@@ -43,5 +43,19 @@ TEST(FileUrl, PickedFileIsResolvedThroughLinks) {
               expected);
 }
 
+TEST(FileUrl, RelativePickIsMadeAbsolute) {
+    const TempDir dir;
+    write_file(dir.path() / "my cal.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::string picked = desktop::file_url_for_picked_file("my cal.ics");
+    const std::string not_there = desktop::file_url_for_picked_file("sub/../gone.ics");
+    std::filesystem::current_path(previous);
+    const std::string folder =
+        desktop::file_url_from_path(std::filesystem::canonical(dir.path()).string());
+    EXPECT_EQ(picked, folder + "/my%20cal.ics");
+    EXPECT_EQ(not_there, folder + "/gone.ics");
+}
+
 }  // namespace
 }  // namespace orvela::testing

@@ -49,6 +49,7 @@ TEST(FriendlyTime, DateForm) {
         {at(2024y / December / 12, 12, 0), "dec 12, 2024 at 12:00pm"},
         {at(2024y / May / 1, 9, 5), "may 1, 2024 at 9:05am"},
         {at(2024y / October / 31, 23, 59, 59), "oct 31, 2024 at 11:59pm"},
+        {at(999y / February / 28, 1, 1), "feb 28, 0999 at 1:01am"},
     };
     for (const auto& [dt, text] : cases)
         EXPECT_EQ(desktop::format_friendly_time(dt, NOW), text);
@@ -71,6 +72,7 @@ TEST(LastSync, StoredTexts) {
         {ConfigValue("2025-01-05T25:00:00"), "Never"},
         {ConfigValue("2025-01-05T15:07:00.1234567"), "Never"},
         {ConfigValue("2025-1-5 15:07"), "Never"},
+        {ConfigValue("0000-01-05 15:07"), "Never"},
         {ConfigValue("yesterday"), "Never"},
         {ConfigValue(""), "Never"},
         {ConfigValue(nullptr), "Never"},

@@ -74,6 +74,8 @@ TEST_F(SettingsFormTest, StoredHoursAsThePickersShowThem) {
         {R"("start_hour": 16, "end_hour": 2, "use_24hr_clock": true)", "16:00", "02:00"},
         {R"("start_hour": "x", "end_hour": null)", "8am", "6pm"},
         {R"("start_hour": 31, "end_hour": -4)", "8am", "6pm"},
+        // Too large for an hour, also after a cut to 32 bits (13).
+        {R"("start_hour": 4294967309, "end_hour": 9223372036854775807)", "8am", "6pm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

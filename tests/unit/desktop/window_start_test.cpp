@@ -37,6 +37,9 @@ TEST_F(WindowStartTest, HeightIsAlways825AndStoredBackWhenItWasNot) {
         {R"({"height": 700})", {900, 825}, {{"height", 825}}},
         {R"({"width": "wide", "height": 825.5})", {900, 825}, {{"width", "wide"}, {"height", 825}}},
         {R"("big")", {900, 825}, {{"width", 900}, {"height", 825}}},
+        {R"({"width": 4294968296, "height": 4294968121})",
+         {900, 825},
+         {{"width", 4294968296u}, {"height", 825}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
