@@ -212,6 +212,17 @@ FontFace::Glyph FontFace::_look_up_glyph(char32_t code_point) const {
     return Glyph{static_cast<std::uint16_t>(index), _advances[index]};
 }
 
+FontFace::Ink FontFace::ink(std::uint16_t glyph_index) const {
+    hb_glyph_extents_t extents{};
+    if (glyph_index >= _advances.size() ||
+        !hb_font_get_glyph_extents(_handles->hb_font.get(), glyph_index, &extents)) {
+        return {};
+    }
+    // HarfBuzz gives the top edge and a downward (negative) height.
+    return Ink{extents.x_bearing, extents.y_bearing + extents.height,
+               extents.x_bearing + extents.width, extents.y_bearing};
+}
+
 std::uint64_t FontFace::text_advance(std::string_view utf8) const {
     std::uint64_t total = 0;
     for (size_t pos = 0; pos < utf8.size();) {

@@ -25,6 +25,11 @@ class FontFace {
         std::uint16_t advance = 0;
     };
 
+    // The area a glyph's outline covers, in font units from its origin on the baseline.
+    struct Ink {
+        std::int32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    };
+
     struct Metrics {
         double units_per_em = 1000;
         double ascent = 0, descent = 0, cap_height = 0;  // font units
@@ -74,6 +79,9 @@ class FontFace {
             std::atomic_ref(_codes[glyph_index]).load(std::memory_order_relaxed);
         return cached != 0 ? static_cast<std::uint16_t>(cached - 1) : _look_up_code(glyph_index);
     }
+
+    // All zero for a glyph without outline (a space).
+    Ink ink(std::uint16_t glyph_index) const;
 
     bool has_glyph(char32_t code_point) const { return glyph(code_point).index != 0; }
     // TrueType outlines are embedded as CIDFontType2 with their glyph indices as codes; CFF

@@ -1,5 +1,6 @@
 #include "core/utils/fonts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -134,6 +135,44 @@ double string_width(std::string_view text, std::string_view font_name, double si
             return static_cast<double>(total) / 1000.0 * size;
     }
     return layout_text(text, registered_font_set(font_name)).width(size);
+}
+
+TextInk text_ink(std::string_view text, std::string_view font_name, double size) {
+    // Helvetica-Bold's bounding box height, in 1/1000 em; wide enough for Helvetica too.
+    constexpr double STANDARD_BOTTOM = -228, STANDARD_TOP = 962;
+    const TextLayout layout = layout_text(text, registered_font_set(font_name));
+    TextInk ink;
+    double pen = 0;  // points
+    for (const PlacedGlyph& glyph : layout.glyphs) {
+        const double units_per_em = glyph.face ? glyph.face->metrics().units_per_em : 1000.0;
+        const double scale = size / units_per_em;
+        double left = 0, right = 0, bottom = 0, top = 0;
+        if (glyph.face) {
+            const FontFace::Ink box = glyph.face->ink(glyph.index);
+            left = (glyph.x_offset + box.x_min) * scale;
+            right = (glyph.x_offset + box.x_max) * scale;
+            bottom = (glyph.y_offset + box.y_min) * scale;
+            top = (glyph.y_offset + box.y_max) * scale;
+        } else if (glyph.index != ' ') {
+            right = glyph.advance * scale;
+            bottom = STANDARD_BOTTOM * scale;
+            top = STANDARD_TOP * scale;
+        }
+        if (left < right || bottom < top) {
+            left += pen;
+            right += pen;
+            if (!ink.inked) {
+                ink = TextInk{left, right, bottom, top, true};
+            } else {
+                ink.left = std::min(ink.left, left);
+                ink.right = std::max(ink.right, right);
+                ink.bottom = std::min(ink.bottom, bottom);
+                ink.top = std::max(ink.top, top);
+            }
+        }
+        pen += glyph.advance * scale;
+    }
+    return ink;
 }
 
 std::shared_ptr<const FontFace> registered_font_face(std::string_view font_name) {
