@@ -133,6 +133,10 @@ struct CrowdedCase {
     Day day;
 };
 
+void PrintTo(const CrowdedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CrowdedDay : public ::testing::TestWithParam<CrowdedCase> {};
 
 TEST_P(CrowdedDay, BoxesAndTitlesStayApart) {
