@@ -198,6 +198,16 @@ std::vector<std::string> wrap_text_measured(std::string_view title, double avail
     return to_utf8(lines);
 }
 
+std::string joined_words(std::string_view title) {
+    std::u32string joined;
+    for (const std::u32string& word : split_words(utf8_to_code_points(title))) {
+        if (!joined.empty())
+            joined += U' ';
+        joined += word;
+    }
+    return code_points_to_utf8(joined);
+}
+
 std::vector<std::string> wrap_text_measured(std::string_view title, double available_width,
                                             int max_lines) {
     const std::string& font = FONT_BOLD();

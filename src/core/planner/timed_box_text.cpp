@@ -1,7 +1,6 @@
 #include "core/planner/timed_box_text.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "core/planner/text_wrap.h"
@@ -21,6 +20,9 @@ constexpr double TEXT_ROOM = 6;     // box width less the room the text may take
 constexpr double SHRUNK_PAD = 0.5;  // above and below the glyphs of a shrunk line
 constexpr double TOLERANCE = 1e-9;
 constexpr std::string_view SHORT_MARK = "..";
+// How far a prefix may run past the room before longer ones are no longer tried: shaping can
+// draw a longer prefix narrower (kerning, ligatures), never by this much.
+constexpr double PREFIX_SLACK = 10;
 
 bool inside(const TextInk& ink, double x, double baseline, const BoxArea& box) {
     if (!ink.inked)
@@ -85,26 +87,30 @@ BoxText timed_box_text(std::string_view title, const BoxArea& box, int length_mi
         return text;
 
     // The whole title on one line, smaller step by step.
-    const std::vector<std::string> joined =
-        wrap_text_measured(title, std::numeric_limits<double>::infinity(), 1);
-    const std::string whole = joined.empty() ? std::string() : joined.front();
+    const std::string whole = joined_words(title);
     for (double size = FONT_SIZE; size >= SMALLEST_FONT_SIZE - TOLERANCE; size -= FONT_SIZE_STEP) {
         if (const auto baseline = fitting_baseline(whole, size, box))
             return BoxText{size, {{whole, *baseline}}};
     }
 
-    // Still too long at the smallest size: the longest prefix that fits with "..".
+    // Still too long at the smallest size: the longest prefix that fits with "..". Prefixes
+    // are tried from the shortest up, so a very long title costs only what the box can hold.
     const std::u32string characters = utf8_to_code_points(whole);
-    for (size_t keep = characters.size(); keep-- > 0;) {
+    std::optional<BoxText> longest;
+    for (size_t keep = 1; keep < characters.size(); ++keep) {
         std::u32string prefix = characters.substr(0, keep);
+        if (string_width(code_points_to_utf8(prefix), bold, SMALLEST_FONT_SIZE) >
+            box.width - TEXT_ROOM + PREFIX_SLACK) {
+            break;
+        }
         while (!prefix.empty() && prefix.back() == U' ')
             prefix.pop_back();
-        if (prefix.empty())
-            break;
         const std::string line = code_points_to_utf8(prefix) + std::string(SHORT_MARK);
         if (const auto baseline = fitting_baseline(line, SMALLEST_FONT_SIZE, box))
-            return BoxText{SMALLEST_FONT_SIZE, {{line, *baseline}}};
+            longest = BoxText{SMALLEST_FONT_SIZE, {{line, *baseline}}};
     }
+    if (longest)
+        return *longest;
     return BoxText{SMALLEST_FONT_SIZE, {}};  // not one character fits
 }
 

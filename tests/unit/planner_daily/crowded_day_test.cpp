@@ -217,11 +217,11 @@ TEST(CrowdedDay, RandomDaysStayTidy) {
                                              "1:1 with Björn",
                                              "Überprüfung der Jahresabschlussunterlagen"};
     const int lengths[] = {0, 5, 10, 15, 20, 25, 30, 45, 50, 53, 60, 75, 90, 120, 180, -60};
-    const std::pair<int, int> hours[] = {{6, 17}, {8, 20}, {0, 23}};
+    const std::pair<int, int> hours[] = {{6, 17}, {8, 20}, {0, 23}, {16, 2}};
     std::mt19937 random(2026);
     for (int round = 0; round < 2000; ++round) {
         Day day;
-        std::tie(day.start_hour, day.end_hour) = hours[random() % 3];
+        std::tie(day.start_hour, day.end_hour) = hours[random() % std::size(hours)];
         day.full_width = random() % 2 == 0;
         const size_t count = 1 + random() % 12;
         for (size_t i = 0; i < count; ++i) {
@@ -231,6 +231,8 @@ TEST(CrowdedDay, RandomDaysStayTidy) {
             event.start_minutes = static_cast<int>(8 * 60 + (random() % 60) * 5);
             if (random() % 4 == 0)
                 event.start_minutes = static_cast<int>(5 * 60 + (random() % 180) * 5);
+            if (day.end_hour < day.start_hour)  // the grid runs through midnight
+                event.start_minutes += 14 * 60;
             event.end_minutes = event.start_minutes + lengths[random() % std::size(lengths)];
             event.source_url = random() % 2 ? "cal-a" : "cal-b";
             day.events.push_back(event);

@@ -267,7 +267,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortBoxCase{"tail_below_the_baseline", "Ping", 0, ""},
                       ShortBoxCase{"too_long_even_at_six",
                                    "Quarterly business review with the regional sales leads", 6,
-                                   "Quarterly business"}),
+                                   "Quarterly business"},
+                      ShortBoxCase{"very_long_title",
+                                   [] {
+                                       std::string title;
+                                       for (int i = 0; i < 5000; ++i)
+                                           title += "Quarterly ";
+                                       return title;
+                                   }(),
+                                   6, "Quarterly Quarterly"}),
     CaseName());
 
 TEST(ConcurrentEvents, ColumnsAndCountsOfTheEntries) {
