@@ -15,9 +15,9 @@ constexpr double FONT_SIZE = 8;
 constexpr double SMALLEST_FONT_SIZE = 6;
 constexpr double FONT_SIZE_STEP = 0.5;
 constexpr double LINE_HEIGHT = 9;
-constexpr double TEXT_INSET = 4;    // from the box's left edge to the text
-constexpr double TEXT_ROOM = 6;     // box width less the room the text may take
-constexpr double SHRUNK_PAD = 0.5;  // above and below the glyphs of a shrunk line
+constexpr double TEXT_INSET = 4;     // from the box's left edge to the text
+constexpr double TEXT_ROOM = 6;      // box width less the room the text may take
+constexpr double SHRUNK_PAD = 0.25;  // above and below the glyphs of a shrunk line
 constexpr double TOLERANCE = 1e-9;
 constexpr std::string_view SHORT_MARK = "..";
 // How far a prefix may run past the room before longer ones are no longer tried: shaping can
@@ -58,30 +58,40 @@ BoxText standard_text(std::string_view title, const BoxArea& box, int length_min
     return text;
 }
 
-// The baseline that centres one line's glyphs in the box, when the line fits the box.
-std::optional<double> fitting_baseline(const std::string& line, double size, const BoxArea& box) {
+// The baseline that centres one line's glyphs in `area`, when the line fits the box and its
+// glyphs fit the area.
+std::optional<double> fitting_baseline(const std::string& line, double size, const BoxArea& box,
+                                       const BoxArea& area) {
     const std::string& bold = FONT_BOLD();
     if (string_width(line, bold, size) > box.width - TEXT_ROOM)
         return std::nullopt;
     const TextInk ink = text_ink(line, bold, size);
     if (!ink.inked)
-        return box.bottom + box.height / 2;
+        return area.bottom + area.height / 2;
     const double glyph_height = ink.top - ink.bottom;
-    if (glyph_height > box.height - 2 * SHRUNK_PAD)
+    // A little air above and below, except at the smallest size, which may fill the height.
+    const double pad = size > SMALLEST_FONT_SIZE ? SHRUNK_PAD : 0;
+    if (glyph_height > area.height - 2 * pad)
         return std::nullopt;
-    const double baseline = box.bottom + (box.height - glyph_height) / 2 - ink.bottom;
-    if (!inside(ink, box.x + TEXT_INSET, baseline, box))
+    const double baseline = area.bottom + (area.height - glyph_height) / 2 - ink.bottom;
+    if (!inside(ink, box.x + TEXT_INSET, baseline, area))
         return std::nullopt;
     return baseline;
 }
 
 }  // namespace
 
-BoxText timed_box_text(std::string_view title, const BoxArea& box, int length_minutes) {
+BoxText timed_box_text(std::string_view title, const BoxArea& box, int length_minutes,
+                       double border_width) {
     BoxText text = standard_text(title, box, length_minutes);
     const std::string& bold = FONT_BOLD();
+    // What the glyphs may cover: the box less the part of its border that lies inside.
+    const double inset = border_width / 2;
+    const BoxArea area{box.x + inset, box.bottom + inset, box.width - border_width,
+                       box.height - border_width};
     const bool fits = std::all_of(text.lines.begin(), text.lines.end(), [&](const auto& line) {
-        return inside(text_ink(line.text, bold, FONT_SIZE), box.x + TEXT_INSET, line.baseline, box);
+        return inside(text_ink(line.text, bold, FONT_SIZE), box.x + TEXT_INSET, line.baseline,
+                      area);
     });
     if (fits)
         return text;
@@ -89,7 +99,7 @@ BoxText timed_box_text(std::string_view title, const BoxArea& box, int length_mi
     // The whole title on one line, smaller step by step.
     const std::string whole = joined_words(title);
     for (double size = FONT_SIZE; size >= SMALLEST_FONT_SIZE - TOLERANCE; size -= FONT_SIZE_STEP) {
-        if (const auto baseline = fitting_baseline(whole, size, box))
+        if (const auto baseline = fitting_baseline(whole, size, box, area))
             return BoxText{size, {{whole, *baseline}}};
     }
 
@@ -106,7 +116,7 @@ BoxText timed_box_text(std::string_view title, const BoxArea& box, int length_mi
         while (!prefix.empty() && prefix.back() == U' ')
             prefix.pop_back();
         const std::string line = code_points_to_utf8(prefix) + std::string(SHORT_MARK);
-        if (const auto baseline = fitting_baseline(line, SMALLEST_FONT_SIZE, box))
+        if (const auto baseline = fitting_baseline(line, SMALLEST_FONT_SIZE, box, area))
             longest = BoxText{SMALLEST_FONT_SIZE, {{line, *baseline}}};
     }
     if (longest)

@@ -25,7 +25,9 @@ struct BoxArea {
 // The title wrapped into as many lines of 9 as the box's height allows (two for an event of an
 // hour or more), set in FONT_BOLD at size 8. Where a glyph of that would stand outside the box
 // (a short box, a narrow one), the title is one line at the largest size from 8 down to 6 that
-// fits, centred on its glyphs' height, else at 6 shortened with "..".
-BoxText timed_box_text(std::string_view title, const BoxArea& box, int length_minutes);
+// fits, centred on its glyphs' height, else at 6 shortened with "..". A box with a border of
+// `border_width` (stroked on its edge) keeps the glyphs off the border's inner half too.
+BoxText timed_box_text(std::string_view title, const BoxArea& box, int length_minutes,
+                       double border_width = 0);
 
 }  // namespace orvela

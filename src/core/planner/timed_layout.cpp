@@ -19,6 +19,7 @@ constexpr double BOX_INSET = 2;
 constexpr int CLIP_MINUTES = 15;
 constexpr int COUNT_WINDOW_MINUTES = 24 * 60;
 constexpr double MIN_BOX_HEIGHT = 8;
+constexpr double BORDER_WIDTH = 1.5;  // the white border of a box beside one of its colour
 
 // The span of the day over which entries are counted. Minutes outside it (more than a day
 // away from the grid) are not counted; no event of a page reaches them.
@@ -281,8 +282,8 @@ void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
         }
         _draw_rounded_rect(canvas, box_x, box_bottom, box_width, box_height, 2, colors[i], border);
 
-        const BoxText text =
-            timed_box_text(event.title, {box_x, box_bottom, box_width, box_height}, length);
+        const BoxText text = timed_box_text(event.title, {box_x, box_bottom, box_width, box_height},
+                                            length, border ? BORDER_WIDTH : 0);
         canvas.set_fill_color(colors::WHITE);
         canvas.set_font(bold, text.font_size);
         for (const BoxTextLine& line : text.lines)

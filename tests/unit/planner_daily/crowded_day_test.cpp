@@ -1,6 +1,6 @@
 // Crowded daily pages on the recording canvas: no two shown timed boxes share any area, boxes
 // joined through overlaps divide the width alike, and every glyph of a title stays inside its
-// box (text measured with the font's glyph outlines).
+// box and off its white border (text measured with the font's glyph outlines).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,7 +113,14 @@ void expect_tidy(const std::vector<DrawnBox>& boxes) {
             const TextInk ink = text_ink(line.text, line.font, line.font_size);
             if (!ink.inked)
                 continue;
-            const DrawOp& box = drawn.box;
+            // A white border is stroked on the box's edge: half of it lies inside the box.
+            DrawOp box = drawn.box;
+            if (box.stroke) {
+                box.x1 += box.line_width / 2;
+                box.y1 += box.line_width / 2;
+                box.x2 -= box.line_width;
+                box.y2 -= box.line_width;
+            }
             const bool inside = line.x1 + ink.left >= box.x1 - EPSILON &&
                                 line.x1 + ink.right <= box.x1 + box.x2 + EPSILON &&
                                 line.y1 + ink.bottom >= box.y1 - EPSILON &&
