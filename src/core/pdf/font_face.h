@@ -129,8 +129,14 @@ class FontFace {
     // looked up, else the value plus one. They come zeroed from calloc, so the pages of a
     // 65,536-entry table that are never used are never touched.
     using LookupTable = std::unique_ptr<std::uint32_t[], FreeDeleter>;
-    LookupTable _bmp;                      // glyph index by code point below U+10000
-    LookupTable _codes;                    // CID by glyph index
+    LookupTable _bmp;    // glyph index by code point below U+10000
+    LookupTable _codes;  // CID by glyph index
+    struct FreeInkDeleter {
+        void operator()(std::uint64_t* values) const { std::free(values); }
+    };
+    // Ink boxes by glyph index, looked up on first use: HarfBuzz reads a CFF glyph's outline
+    // to answer, far too slow for every line measured.
+    std::unique_ptr<std::uint64_t[], FreeInkDeleter> _inks;
     std::vector<std::uint16_t> _advances;  // by glyph index
 };
 
