@@ -266,6 +266,16 @@ TEST(TextInk, MeasuresTheGlyphOutlines) {
     EXPECT_LE(descender.right, string_width("Hp", bold, 10));
     EXPECT_NEAR(text_ink("Hp", bold, 20).bottom, 2 * descender.bottom, 1e-9);
     EXPECT_FALSE(text_ink("   ", bold, 10).inked);
+    // Measured a second time (the glyphs' boxes are kept), the same.
+    const TextInk again = text_ink("Hp", bold, 10);
+    EXPECT_EQ(again.bottom, descender.bottom);
+    EXPECT_EQ(again.right, descender.right);
+    // Text that is shaped and taken from a fallback face is measured through its layout.
+    const TextInk shaped = text_ink("H \u0645\u0631\u062D\u0628\u0627", bold, 10);
+    ASSERT_TRUE(shaped.inked);
+    EXPECT_GT(shaped.right, capital.right + 10);
+    EXPECT_LE(shaped.right, string_width("H \u0645\u0631\u062D\u0628\u0627", bold, 10) + 1);
+    EXPECT_GE(shaped.top, capital.top);
 }
 
 }  // namespace
