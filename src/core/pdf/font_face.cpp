@@ -159,7 +159,8 @@ std::shared_ptr<const FontFace> FontFace::load(const std::filesystem::path& path
     // hundred of the font's tens of thousands.
     font->_bmp.reset(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t))));
     font->_codes.reset(static_cast<std::uint32_t*>(std::calloc(0x10000, sizeof(std::uint32_t))));
-    if (!font->_bmp || !font->_codes)
+    font->_inks.reset(static_cast<std::uint64_t*>(std::calloc(0x10000, sizeof(std::uint64_t))));
+    if (!font->_bmp || !font->_codes || !font->_inks)
         throw std::bad_alloc();
 
     Metrics& m = font->_metrics;
@@ -210,6 +211,34 @@ FontFace::Glyph FontFace::_look_up_glyph(char32_t code_point) const {
     if (code_point < 0x10000)
         std::atomic_ref(_bmp[code_point]).store(index + 1, std::memory_order_relaxed);
     return Glyph{static_cast<std::uint16_t>(index), _advances[index]};
+}
+
+FontFace::Ink FontFace::ink(std::uint16_t glyph_index) const {
+    // Each value is kept as 16 bits biased by 0x8000 and clamped so that it is never 0: a
+    // looked-up entry is never 0, and 0 means not yet looked up.
+    constexpr std::int32_t LIMIT = 0x7FFF;
+    std::uint64_t packed = std::atomic_ref(_inks[glyph_index]).load(std::memory_order_relaxed);
+    if (packed == 0) {
+        hb_glyph_extents_t extents{};
+        Ink ink;
+        if (glyph_index < _advances.size() &&
+            hb_font_get_glyph_extents(_handles->hb_font.get(), glyph_index, &extents)) {
+            // HarfBuzz gives the top edge and a downward (negative) height.
+            ink = Ink{extents.x_bearing, extents.y_bearing + extents.height,
+                      extents.x_bearing + extents.width, extents.y_bearing};
+        }
+        int slot = 0;
+        for (const std::int32_t value : {ink.x_min, ink.y_min, ink.x_max, ink.y_max}) {
+            const auto biased =
+                static_cast<std::uint64_t>(std::clamp(value, -LIMIT, LIMIT) + 0x8000);
+            packed |= biased << (16 * slot++);
+        }
+        std::atomic_ref(_inks[glyph_index]).store(packed, std::memory_order_relaxed);
+    }
+    const auto value = [packed](int slot) {
+        return static_cast<std::int32_t>((packed >> (16 * slot)) & 0xFFFF) - 0x8000;
+    };
+    return Ink{value(0), value(1), value(2), value(3)};
 }
 
 std::uint64_t FontFace::text_advance(std::string_view utf8) const {

@@ -25,6 +25,11 @@ class FontFace {
         std::uint16_t advance = 0;
     };
 
+    // The area a glyph's outline covers, in font units from its origin on the baseline.
+    struct Ink {
+        std::int32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    };
+
     struct Metrics {
         double units_per_em = 1000;
         double ascent = 0, descent = 0, cap_height = 0;  // font units
@@ -75,6 +80,9 @@ class FontFace {
         return cached != 0 ? static_cast<std::uint16_t>(cached - 1) : _look_up_code(glyph_index);
     }
 
+    // All zero for a glyph without outline (a space).
+    Ink ink(std::uint16_t glyph_index) const;
+
     bool has_glyph(char32_t code_point) const { return glyph(code_point).index != 0; }
     // TrueType outlines are embedded as CIDFontType2 with their glyph indices as codes; CFF
     // outlines as CIDFontType0C with their CIDs as codes.
@@ -121,8 +129,14 @@ class FontFace {
     // looked up, else the value plus one. They come zeroed from calloc, so the pages of a
     // 65,536-entry table that are never used are never touched.
     using LookupTable = std::unique_ptr<std::uint32_t[], FreeDeleter>;
-    LookupTable _bmp;                      // glyph index by code point below U+10000
-    LookupTable _codes;                    // CID by glyph index
+    LookupTable _bmp;    // glyph index by code point below U+10000
+    LookupTable _codes;  // CID by glyph index
+    struct FreeInkDeleter {
+        void operator()(std::uint64_t* values) const { std::free(values); }
+    };
+    // Ink boxes by glyph index, looked up on first use: HarfBuzz reads a CFF glyph's outline
+    // to answer, far too slow for every line measured.
+    std::unique_ptr<std::uint64_t[], FreeInkDeleter> _inks;
     std::vector<std::uint16_t> _advances;  // by glyph index
 };
 

@@ -153,6 +153,14 @@ std::vector<std::string> wrap_text_measured(std::string_view title, double avail
     const auto width = [&](std::u32string_view text) { return measure(code_points_to_utf8(text)); };
     const std::vector<std::u32string> words = split_words(utf8_to_code_points(title));
     const auto line_limit = static_cast<size_t>(std::max(0, max_lines));
+    // A word wider than the whole line is cut to the widest prefix that fits with "...",
+    // keeping at least one character.
+    const auto cut_word = [&](const std::u32string& word) {
+        std::u32string cut = word;
+        while (cut.size() > 1 && width(cut + std::u32string(ELLIPSIS)) > available_width)
+            cut.pop_back();
+        return cut + std::u32string(ELLIPSIS);
+    };
     std::vector<std::u32string> lines;
     std::u32string current;
     for (const std::u32string& word : words) {
@@ -163,14 +171,15 @@ std::vector<std::string> wrap_text_measured(std::string_view title, double avail
         }
         if (!current.empty()) {
             lines.push_back(current);
-            current = word;
-        } else {
-            std::u32string cut = word;
-            while (cut.size() > 1 && width(cut + std::u32string(ELLIPSIS)) > available_width) {
-                cut.pop_back();
+            current.clear();
+            if (lines.size() >= line_limit)
+                break;
+            if (width(word) <= available_width) {
+                current = word;
+                continue;
             }
-            lines.push_back(cut + std::u32string(ELLIPSIS));
         }
+        lines.push_back(cut_word(word));
         if (lines.size() >= line_limit)
             break;
     }
@@ -187,6 +196,16 @@ std::vector<std::string> wrap_text_measured(std::string_view title, double avail
         last += ELLIPSIS;
     }
     return to_utf8(lines);
+}
+
+std::string joined_words(std::string_view title) {
+    std::u32string joined;
+    for (const std::u32string& word : split_words(utf8_to_code_points(title))) {
+        if (!joined.empty())
+            joined += U' ';
+        joined += word;
+    }
+    return code_points_to_utf8(joined);
 }
 
 std::vector<std::string> wrap_text_measured(std::string_view title, double available_width,

@@ -25,6 +25,9 @@ std::vector<std::string> _wrap_text_cjk(std::string_view text, int max_chars_per
 // Word wrap by measured width; "..." marks cut text. Empty for a title of white space only.
 std::vector<std::string> wrap_text_measured(std::string_view title, double available_width,
                                             int max_lines, const TextMeasure& measure);
+// The title's words (split at white space as the wraps split them) joined by single spaces.
+std::string joined_words(std::string_view title);
+
 // The same with the event boxes' font, FONT_BOLD at size 8.
 std::vector<std::string> wrap_text_measured(std::string_view title, double available_width,
                                             int max_lines);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/planner/enhanced_planner_generator.h"
-#include "core/planner/text_wrap.h"
+#include "core/planner/timed_box_text.h"
 #include "core/utils/fonts.h"
 
 namespace orvela {
@@ -16,9 +16,10 @@ namespace {
 
 constexpr int MAX_COLUMNS = 3;
 constexpr double BOX_INSET = 2;
-constexpr double LINE_HEIGHT = 9;
 constexpr int CLIP_MINUTES = 15;
 constexpr int COUNT_WINDOW_MINUTES = 24 * 60;
+constexpr double MIN_BOX_HEIGHT = 8;
+constexpr double BORDER_WIDTH = 1.5;  // the white border of a box beside one of its colour
 
 // The span of the day over which entries are counted. Minutes outside it (more than a day
 // away from the grid) are not counted; no event of a page reaches them.
@@ -116,10 +117,17 @@ bool entries_overlap(const LayoutEntry& a, const LayoutEntry& b) {
     return a.start_min < b.end_min && b.start_min < a.end_min;
 }
 
+DrawnSpan drawn_span(const DayPageEvent& event, int start_hour, int end_hour) {
+    const int start = std::max(event.start_minutes, grid_top_minutes(start_hour));
+    const int clip = grid_bottom_minutes(start_hour, end_hour) + CLIP_MINUTES;
+    return {start, rounded_length(std::min(event.end_minutes - start, clip - start))};
+}
+
 std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>& events,
-                                                 int start_hour, int end_hour) {
+                                                 int start_hour, int end_hour, double hour_height) {
     const int top = grid_top_minutes(start_hour);
     const int bottom = grid_bottom_minutes(start_hour, end_hour);
+    const double points_per_minute = hour_height / 60;
     std::vector<LayoutEntry> entries;
     for (const DayPageEvent& event : events) {
         if (event.all_day)
@@ -132,6 +140,14 @@ std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>
         entry.end_min = event.end_minutes > event.start_minutes ? event.end_minutes : bottom;
         if (entry.end_min <= top || entry.start_min >= bottom)
             continue;
+        // A box is drawn at least 15 minutes and 8 points high and its length is rounded, so
+        // it can reach past the event's end: the entry lasts until the first minute at which
+        // another box could start without sharing any area with it.
+        const DrawnSpan span = drawn_span(event, start_hour, end_hour);
+        const double box_height = std::max(MIN_BOX_HEIGHT, span.length * points_per_minute - 1);
+        const int box_end =
+            span.start + static_cast<int>(std::ceil(box_height / points_per_minute - 1e-9));
+        entry.end_min = std::max(entry.end_min, box_end);
         entries.push_back(entry);
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -157,6 +173,22 @@ std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>
             column_end[entry.column] = entry.end_min;
         }
         column_used[entry.column] = true;
+    }
+
+    // Groups of entries joined through overlaps: in layout order a group ends where the next
+    // entry starts at or after the latest end so far. Each takes its group's largest count.
+    for (size_t first = 0; first < entries.size();) {
+        size_t end = first + 1;
+        int group_end = entries[first].end_min;
+        int group_count = entries[first].max_concurrent;
+        while (end < entries.size() && entries[end].start_min < group_end) {
+            group_end = std::max(group_end, entries[end].end_min);
+            group_count = std::max(group_count, entries[end].max_concurrent);
+            ++end;
+        }
+        for (size_t i = first; i < end; ++i)
+            entries[i].max_concurrent = group_count;
+        first = end;
     }
     return entries;
 }
@@ -209,14 +241,14 @@ void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
                                             const std::vector<DayPageEvent>& events, double x_start,
                                             double column_width, double hour_height, int start_hour,
                                             int end_hour, bool all_day_band) const {
-    const std::vector<LayoutEntry> entries = _find_concurrent_events(events, start_hour, end_hour);
+    const std::vector<LayoutEntry> entries =
+        _find_concurrent_events(events, start_hour, end_hour, hour_height);
     if (entries.empty())
         return;
     const std::vector<bool> shown = shown_entries(entries);
     const double first_row_top = header_baseline() - 12 - (all_day_band ? hour_height : 0);
     const double full_width = right_edge() - x_start;
     const int top = grid_top_minutes(start_hour);
-    const int clip = grid_bottom_minutes(start_hour, end_hour) + CLIP_MINUTES;
     const std::string& bold = FONT_BOLD();
 
     std::vector<std::string> colors;
@@ -233,12 +265,10 @@ void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
 
         const bool border = entry.max_concurrent > 1 && same_color[i];
 
-        const int drawn_start = std::max(event.start_minutes, top);
+        const auto [drawn_start, length] = drawn_span(event, start_hour, end_hour);
         const double box_top =
             first_row_top - static_cast<double>(drawn_start - top) / 60.0 * hour_height - 1;
-        const int length =
-            rounded_length(std::min(event.end_minutes - drawn_start, clip - drawn_start));
-        const double box_height = std::max(8.0, length / 60.0 * hour_height - 1);
+        const double box_height = std::max(MIN_BOX_HEIGHT, length / 60.0 * hour_height - 1);
         const double box_bottom = box_top - box_height;
 
         double box_x = x_start + BOX_INSET;
@@ -252,29 +282,12 @@ void EnhancedPlannerGenerator::_draw_events(Canvas& canvas, const Date&,
         }
         _draw_rounded_rect(canvas, box_x, box_bottom, box_width, box_height, 2, colors[i], border);
 
-        const double available_height = box_height - 6;
-        double line_height = LINE_HEIGHT;
-        int line_count = std::max(1, static_cast<int>(available_height / LINE_HEIGHT));
-        if (length >= 60 && line_count < 2) {
-            line_count = 2;
-            line_height = available_height / 2;
-        }
-        const std::vector<std::string> lines =
-            wrap_text_measured(event.title, box_width - 6, line_count);
+        const BoxText text = timed_box_text(event.title, {box_x, box_bottom, box_width, box_height},
+                                            length, border ? BORDER_WIDTH : 0);
         canvas.set_fill_color(colors::WHITE);
-        canvas.set_font(bold, 8);
-        const double text_x = box_x + 4;
-        if (lines.size() == 1) {
-            canvas.draw_string(text_x, box_bottom + box_height / 2 - 3, lines.front());
-        } else if (!lines.empty()) {
-            const auto n = static_cast<double>(lines.size());
-            double baseline =
-                box_bottom + (box_height - n * line_height) / 2 + (n - 1) * line_height + 2;
-            for (const std::string& line : lines) {
-                canvas.draw_string(text_x, baseline, line);
-                baseline -= line_height;
-            }
-        }
+        canvas.set_font(bold, text.font_size);
+        for (const BoxTextLine& line : text.lines)
+            canvas.draw_string(box_x + 4, line.baseline, line.text);
         canvas.set_fill_color(colors::BLACK);
     }
 

@@ -1,5 +1,6 @@
 #include "core/utils/fonts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "core/pdf/font_face.h"
 #include "core/pdf/standard_font_metrics.h"
 #include "core/pdf/text_layout.h"
+#include "core/utils/utf8.h"
 
 namespace orvela {
 
@@ -134,6 +136,76 @@ double string_width(std::string_view text, std::string_view font_name, double si
             return static_cast<double>(total) / 1000.0 * size;
     }
     return layout_text(text, registered_font_set(font_name)).width(size);
+}
+
+namespace {
+
+void add_ink(TextInk& ink, double left, double right, double bottom, double top) {
+    if (!(left < right || bottom < top))
+        return;  // no outline
+    if (!ink.inked) {
+        ink = TextInk{left, right, bottom, top, true};
+        return;
+    }
+    ink.left = std::min(ink.left, left);
+    ink.right = std::max(ink.right, right);
+    ink.bottom = std::min(ink.bottom, bottom);
+    ink.top = std::max(ink.top, top);
+}
+
+// Text the face has every glyph of, with nothing to shape or reorder, is drawn glyph by glyph
+// at the nominal advances: its ink is summed directly. False when it needs the layout.
+bool simple_text_ink(const FontFace& face, std::string_view text, double size, TextInk& ink) {
+    const double scale = size / face.metrics().units_per_em;
+    std::int64_t pen = 0;  // font units
+    for (size_t pos = 0; pos < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[pos]);
+        const char32_t c = byte < 0x80 ? (++pos, byte) : next_code_point(text, pos);
+        if (c >= 0x0590 && !is_simple_code_point(c))
+            return false;
+        const FontFace::Glyph glyph = face.glyph(c);
+        if (glyph.index == 0)
+            return false;
+        const FontFace::Ink box = face.ink(glyph.index);
+        add_ink(ink, static_cast<double>(pen + box.x_min) * scale,
+                static_cast<double>(pen + box.x_max) * scale, box.y_min * scale, box.y_max * scale);
+        pen += glyph.advance;
+    }
+    return true;
+}
+
+}  // namespace
+
+TextInk text_ink(std::string_view text, std::string_view font_name, double size) {
+    // Helvetica-Bold's bounding box height, in 1/1000 em; wide enough for Helvetica too.
+    constexpr double STANDARD_BOTTOM = -228, STANDARD_TOP = 962;
+    if (const std::shared_ptr<const FontFace> face = registered_font_face(font_name)) {
+        TextInk ink;
+        if (simple_text_ink(*face, text, size, ink))
+            return ink;
+    }
+    const TextLayout layout = layout_text(text, registered_font_set(font_name));
+    TextInk ink;
+    double pen = 0;  // points
+    for (const PlacedGlyph& glyph : layout.glyphs) {
+        const double units_per_em = glyph.face ? glyph.face->metrics().units_per_em : 1000.0;
+        const double scale = size / units_per_em;
+        double left = 0, right = 0, bottom = 0, top = 0;
+        if (glyph.face) {
+            const FontFace::Ink box = glyph.face->ink(glyph.index);
+            left = (glyph.x_offset + box.x_min) * scale;
+            right = (glyph.x_offset + box.x_max) * scale;
+            bottom = (glyph.y_offset + box.y_min) * scale;
+            top = (glyph.y_offset + box.y_max) * scale;
+        } else if (glyph.index != ' ') {
+            right = glyph.advance * scale;
+            bottom = STANDARD_BOTTOM * scale;
+            top = STANDARD_TOP * scale;
+        }
+        add_ink(ink, pen + left, pen + right, bottom, top);
+        pen += glyph.advance * scale;
+    }
+    return ink;
 }
 
 std::shared_ptr<const FontFace> registered_font_face(std::string_view font_name) {

@@ -45,6 +45,15 @@ bool is_cjk_code_point(char32_t code_point);
 // fallback faces, as it is drawn. Unknown names measure as Helvetica.
 double string_width(std::string_view text, std::string_view font_name, double size);
 
+// The area the glyphs of a text cover when it is drawn with its origin at (0, 0), in points:
+// left and right of the origin, bottom and top of the baseline. Standard-font glyphs are taken
+// at the font's bounding box height. `inked` is false when no glyph has an outline.
+struct TextInk {
+    double left = 0, right = 0, bottom = 0, top = 0;
+    bool inked = false;
+};
+TextInk text_ink(std::string_view text, std::string_view font_name, double size);
+
 // The registered font file behind a name; nullptr for the standard fonts.
 std::shared_ptr<const FontFace> registered_font_face(std::string_view font_name);
 // The font behind a name with its fallback faces, for laying out text. Unknown names are

@@ -122,7 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
         MeasuredCase{"white_space_only_gives_no_lines", " \t ", 50, 2, {}},
         MeasuredCase{"cjk_title_is_one_word", "日本語の会議です", 30, 3, {"日本語..."}},
         MeasuredCase{"cjk_title_that_fits", "日本語の会議", 30, 3, {"日本語の会議"}},
-        MeasuredCase{"marked_line_loses_trailing_space", "ab cd ef", 25, 1, {"ab..."}}),
+        MeasuredCase{"marked_line_loses_trailing_space", "ab cd ef", 25, 1, {"ab..."}},
+        MeasuredCase{"long_word_after_others_is_cut_to_the_width",
+                     "Go Supercalifragilistic now",
+                     50,
+                     3,
+                     {"Go", "Superca...", "now"}},
+        MeasuredCase{"long_word_after_others_on_the_last_line",
+                     "Go Supercalifragilistic now",
+                     50,
+                     2,
+                     {"Go", "Superca..."}}),
     testing::CaseName());
 
 TEST(MeasuredWrapWithFont, OneWordIsCutToTheWidestPrefixThatFits) {

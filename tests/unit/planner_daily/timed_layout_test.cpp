@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/planner/timed_layout.h"
+#include "core/utils/fonts.h"
 #include "daily_fixture.h"
 
 namespace orvela::testing {
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {THIRD_X1, T - 97, THIRD_W, 23},
                              {THIRD_X2, T - 97, THIRD_W, 23, true}},
                    .markers = {{"+1", T - 4 * 24 - 15}}},
-        LayoutCase{.name = "long_event_thirds_short_neighbour_halves",
+        LayoutCase{.name = "long_event_and_its_neighbours_share_thirds",
                    .events = {{"A", "09:00", "12:00"},
                               {"B", "09:00", "10:00", "cal-b"},
                               {"C", "09:00", "10:00"},
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                    .boxes = {{X, T - 73, THIRD_W, 71, true},
                              {THIRD_X1, T - 73, THIRD_W, 23},
                              {THIRD_X2, T - 73, THIRD_W, 23, true},
-                             {HALF_X, T - 121, HALF_W, 23}}},
+                             {THIRD_X1, T - 121, THIRD_W, 23}}},
         LayoutCase{.name = "zero_length_reaches_grid_bottom_in_layout",
                    .events = {{"Zero", "14:00", "14:00"}, {"Later", "15:00", "16:00", "cal-b"}},
                    .boxes = {{X, T - 193, HALF_W, 8}, {HALF_X, T - 217, HALF_W, 23}}},
@@ -212,15 +213,70 @@ TEST(TimedTitle, LineCountFollowsTheBoxHeight) {
     }
 }
 
-TEST(TimedTitle, FiveMinuteLineSitsOnePointAboveTheBottom) {
+// A box of the 15-minute minimum, 8 high: a title that fits keeps size 8 with its baseline one
+// point above the bottom; one whose glyphs would leave the box (a tail below the baseline, too
+// long) is set smaller, centred, and shortened with ".." once even size 6 is too wide.
+struct ShortBoxCase {
+    const char* name;
+    std::string title;
+    double font_size;  // 0: below 8, at least 6
+    std::string text;  // the line drawn begins with it and ends in ".."; empty: the whole title
+};
+
+void PrintTo(const ShortBoxCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShortBoxTitle : public ::testing::TestWithParam<ShortBoxCase> {};
+
+TEST_P(ShortBoxTitle, StaysInsideTheBox) {
     TempHome home;
+    const ShortBoxCase& c = GetParam();
     const RenderedPlanner planner =
-        render_day({.name = "", .events = {{"Ping", "09:00", "09:05"}}, .boxes = {}});
+        render_day({.name = "", .events = {{c.title, "09:00", "09:05"}}, .boxes = {}});
     const auto box = planner.daily(DAY, DrawOp::Kind::round_rect).at(0);
+    ASSERT_EQ(box.y2, 8);
     const auto lines = white_texts(planner);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NEAR(lines[0].y1, box.y1 + 1, 1e-6);
+    const DrawOp& line = lines.front();
+    if (c.font_size == 0) {
+        EXPECT_LT(line.font_size, 8);
+        EXPECT_GE(line.font_size, 6);
+    } else {
+        EXPECT_EQ(line.font_size, c.font_size);
+    }
+    EXPECT_NEAR(line.x1, box.x1 + 4, 1e-6);
+    if (c.font_size == 8) {
+        EXPECT_NEAR(line.y1, box.y1 + 1, 1e-6);
+    }
+    if (c.text.empty()) {
+        EXPECT_EQ(line.text, c.title);
+    } else {
+        EXPECT_TRUE(line.text.starts_with(c.text)) << line.text;
+        EXPECT_TRUE(line.text.ends_with("..")) << line.text;
+        EXPECT_LE(string_width(line.text, line.font, line.font_size), box.x2 - 6);
+    }
+    const TextInk ink = text_ink(line.text, line.font, line.font_size);
+    EXPECT_GE(line.y1 + ink.bottom, box.y1);
+    EXPECT_LE(line.y1 + ink.top, box.y1 + box.y2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, ShortBoxTitle,
+    ::testing::Values(ShortBoxCase{"fits_at_eight", "Call", 8, ""},
+                      ShortBoxCase{"tail_below_the_baseline", "Ping", 0, ""},
+                      ShortBoxCase{"too_long_even_at_six",
+                                   "Quarterly business review with the regional sales leads", 6,
+                                   "Quarterly business"},
+                      ShortBoxCase{"very_long_title",
+                                   [] {
+                                       std::string title;
+                                       for (int i = 0; i < 5000; ++i)
+                                           title += "Quarterly ";
+                                       return title;
+                                   }(),
+                                   6, "Quarterly Quarterly"}),
+    CaseName());
 
 TEST(ConcurrentEvents, ColumnsAndCountsOfTheEntries) {
     // A 09-12, B 09-10, C 09-10, D 11-12 and a fifth event E 09:30-10:30 that cannot fit.
@@ -236,7 +292,7 @@ TEST(ConcurrentEvents, ColumnsAndCountsOfTheEntries) {
     const std::vector<const DayPageEvent*> order = {&events[0], &events[1], &events[2], &events[4],
                                                     &events[3]};
     const std::vector<int> columns = {0, 1, 2, 2, 1};
-    const std::vector<int> counts = {3, 3, 3, 3, 2};
+    const std::vector<int> counts = {3, 3, 3, 3, 3};  // one group through A
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].event, order[i]) << i;
         EXPECT_EQ(entries[i].column, columns[i]) << i;
@@ -333,6 +389,18 @@ MinuteByMinute minute_by_minute(const std::vector<LayoutEntry>& entries,
         result.shown.push_back(!full);
         for (int m = entries[i].start_min; m < entries[i].end_min && !full; ++m)
             ++shown_at[static_cast<size_t>(m - FIRST)];
+    }
+    // Entries joined through overlaps, directly or through others, take their largest count.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            for (size_t j = 0; j < entries.size(); ++j) {
+                if (overlap(entries[i], entries[j]) && result.counts[i] < result.counts[j]) {
+                    result.counts[i] = result.counts[j];
+                    changed = true;
+                }
+            }
+        }
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         bool same = false;
