@@ -32,7 +32,8 @@ class HeldCredentialStore final : public orvela::CredentialStore {
     std::optional<std::string> read(const std::string&) override {
         std::unique_lock lock(_mutex);
         _read_started = true;
-        _changed.wait(lock, [this] { return _released; });
+        // Bounded, so that a window that waits for it fails the test instead of hanging.
+        _changed.wait_for(lock, std::chrono::seconds(60), [this] { return _released; });
         return _stored;
     }
     void write(const std::string&, const std::string& secret) override {
