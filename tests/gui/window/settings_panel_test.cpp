@@ -55,6 +55,33 @@ class SettingsPanelTest : public QObject {
         QCOMPARE(app.last_sync_label->text(), QStringLiteral("Never"));
     }
 
+    void last_sync_text_data() {
+        QTest::addColumn<QString>("stored");  // JSON; empty when absent
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("absent") << ""
+                                << "Never";
+        QTest::newRow("two hours before now") << "\"2026-03-10T09:59:59.500000\""
+                                              << "2 hours ago";
+        QTest::newRow("minutes without seconds") << "\"2026-03-10 11:55\""
+                                                 << "5 minutes ago";
+        QTest::newRow("a week back shows the date") << "\"2026-03-03T12:00:00\""
+                                                    << "mar 3, 2026 at 12:00pm";
+        QTest::newRow("no date") << "\"yesterday\""
+                                 << "Never";
+        QTest::newRow("with a UTC offset") << "\"2026-03-10T10:00:00+00:00\""
+                                           << "Never";
+    }
+    void last_sync_text() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        WindowFixture window;
+        if (!stored.isEmpty())
+            window.write_settings({{"last_sync", ConfigValue::parse(stored.toStdString())}});
+        window.open(false);
+        QCOMPARE(window.app().last_sync_label->text(), shown);
+        QCOMPARE(QString::fromStdString(window.app().last_sync_var()), shown);
+    }
+
     void stored_hours_data() {
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");
