@@ -52,7 +52,7 @@ void add_device_option(CLI::App& command, std::string& value) {
     command
         .add_option("--device", value,
                     "Tablet the pages are sized for (default: the stored device_profile, else " +
-                        std::string(DEFAULT_DEVICE_PROFILE.name) + "):\n" + device_profile_help())
+                        std::string(DEFAULT_DEVICE_PROFILE.name) + "):\n" + profiles)
         ->option_text("PROFILE")
         ->check(CLI::Validator(
             [](std::string& name) -> std::string {

@@ -18,7 +18,7 @@ struct DeviceProfile {
     // Points (1/72 inch) from pixels: pixels * 72 / density.
     constexpr double page_width() const { return width_pixels * 72.0 / pixels_per_inch; }
     constexpr double page_height() const { return height_pixels * 72.0 / pixels_per_inch; }
-    constexpr bool operator==(const DeviceProfile& other) const { return name == other.name; }
+    constexpr bool operator==(const DeviceProfile&) const = default;
 };
 
 // The tablet the planner was first made for; its pages stay as they always were.

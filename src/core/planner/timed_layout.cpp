@@ -145,8 +145,9 @@ std::vector<LayoutEntry> _find_concurrent_events(const std::vector<DayPageEvent>
         // another box could start without sharing any area with it.
         const DrawnSpan span = drawn_span(event, start_hour, end_hour);
         const double box_height = std::max(MIN_BOX_HEIGHT, span.length * points_per_minute - 1);
+        // The box and the 1 point gap every box keeps below it.
         const int box_end =
-            span.start + static_cast<int>(std::ceil(box_height / points_per_minute - 1e-9));
+            span.start + static_cast<int>(std::ceil((box_height + 1) / points_per_minute - 1e-9));
         entry.end_min = std::max(entry.end_min, box_end);
         entries.push_back(entry);
     }

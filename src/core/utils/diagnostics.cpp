@@ -47,6 +47,13 @@ bool ends_authority(char c) {
            c == '\'' || c == '<' || c == '>' || c == '`';
 }
 
+// Where the user part of an address surely ends: a user name may hold a space or a tab (an
+// address typed by hand), so only these end it.
+bool ends_userinfo(char c) {
+    return c == '\n' || c == '\r' || c == '\0' || c == '/' || c == '?' || c == '#' || c == '"' ||
+           c == '\'' || c == '<' || c == '>' || c == '`';
+}
+
 }  // namespace
 
 std::string safe_for_terminal(std::string_view text) {
@@ -80,10 +87,13 @@ std::string mask_credentials(std::string_view text) {
     for (size_t separator = text.find("://"); separator != std::string_view::npos;
          separator = text.find("://", done)) {
         const size_t host = separator + 3;
-        size_t end = host;
+        size_t userinfo_end = host;
+        while (userinfo_end < text.size() && !ends_userinfo(text[userinfo_end]))
+            ++userinfo_end;
+        const size_t at = text.substr(host, userinfo_end - host).rfind('@');
+        size_t end = at == std::string_view::npos ? host : host + at + 1;
         while (end < text.size() && !ends_authority(text[end]))
             ++end;
-        const size_t at = text.substr(host, end - host).rfind('@');
         out.append(text.substr(done, host - done));
         if (at != std::string_view::npos) {
             out += "***";

@@ -64,6 +64,12 @@ TEST(MaskCredentials, MasksEveryUserinfoInALine) {
         {"no_address", "user@example.com wrote", "user@example.com wrote"},
         {"address_at_the_end", "from https://u:p@h", "from https://***@h"},
         {"empty_host", "file:///home/me/a@b.ics", "file:///home/me/a@b.ics"},
+        {"space_in_user", "Cannot load https://John Smith:pw@host/x.ics: HTTP 401",
+         "Cannot load https://***@host/x.ics: HTTP 401"},
+        {"tab_in_user", "https://us\tx:secret@127.0.0.1:9/c.ics", "https://***@127.0.0.1:9/c.ics"},
+        {"space_in_password_at_the_end", "from https://me:my pass@h", "from https://***@h"},
+        {"next_line_is_not_the_user", "see https://host\nuser@example.com wrote",
+         "see https://host\nuser@example.com wrote"},
     };
     for (const TextCase& c : cases) {
         EXPECT_EQ(mask_credentials(c.text), c.expected) << c.name;
