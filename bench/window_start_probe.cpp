@@ -1,0 +1,148 @@
+#include "window_start_probe.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMainWindow>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "app/remarkable_planner_app.h"
+
+namespace orvela::bench {
+
+namespace {
+
+constexpr int GIVE_UP_MS = 20000;
+// The stall watch ticks this often; a longer gap between ticks is time the thread was held.
+constexpr int TICK_MS = 2;
+// How long the probe keeps watching after the ready line, so a late stall is still seen.
+constexpr int AFTER_READY_MS = 300;
+
+std::int64_t monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Notes the first paint of any widget of the main window, and when that paint has been
+// delivered: a zero timer runs once the paint and the flush that follows it are done.
+class FirstFrameWatch final : public QObject {
+  public:
+    FirstFrameWatch(QWidget* window, std::int64_t origin, WindowStartFigures& figures)
+        : _window(window), _origin(origin), _figures(figures) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == _window) {
+            _seen = true;
+            _figures.first_paint = since(_origin);
+            QTimer::singleShot(0, this, [this] { _figures.first_frame = since(_origin); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  public:
+    static double since(std::int64_t origin) {
+        return static_cast<double>(monotonic_ns() - origin) / 1e9;
+    }
+
+  private:
+    QWidget* _window;
+    std::int64_t _origin;
+    WindowStartFigures& _figures;
+    bool _seen = false;
+};
+
+}  // namespace
+
+std::string format_figures(const WindowStartFigures& f) {
+    std::ostringstream out;
+    out << "main " << f.main_entered << " paint " << f.first_paint << " frame " << f.first_frame
+        << " loading " << f.loading_line << " ready " << f.ready_line << " stall "
+        << f.longest_stall;
+    return out.str();
+}
+
+std::optional<WindowStartFigures> parse_figures(const std::string& line) {
+    std::istringstream in(line);
+    WindowStartFigures f;
+    std::string main_word, paint_word, frame_word, loading_word, ready_word, stall_word;
+    in >> main_word >> f.main_entered >> paint_word >> f.first_paint >> frame_word >>
+        f.first_frame >> loading_word >> f.loading_line >> ready_word >> f.ready_line >>
+        stall_word >> f.longest_stall;
+    if (!in || main_word != "main" || stall_word != "stall")
+        return std::nullopt;
+    return f;
+}
+
+int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings) {
+    WindowStartFigures figures;
+    const std::int64_t origin = settings.spawned_at_ns;
+    figures.main_entered = FirstFrameWatch::since(origin);
+
+    QApplication application(argc, argv);
+    QMainWindow root;
+    FirstFrameWatch frame_watch(&root, origin, figures);
+    application.installEventFilter(&frame_watch);
+
+    app::AppOptions options;
+    options.config_file = settings.config_file;
+    options.program_folder = settings.program_folder;
+    app::RemarkablePlannerApp window(&root, std::move(options));
+    root.show();
+
+    // The stall watch: a fast timer whose longest gap, from the first frame until the ready
+    // line, is how long the window thread was held.
+    QElapsedTimer since_tick;
+    since_tick.start();
+    QTimer stall_watch;
+    stall_watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&stall_watch, &QTimer::timeout, [&] {
+        const double gap = static_cast<double>(since_tick.nsecsElapsed()) / 1e9;
+        since_tick.restart();
+        if (figures.first_frame > 0)
+            figures.longest_stall = std::max(figures.longest_stall, gap);
+    });
+    stall_watch.start(TICK_MS);
+
+    int status = 0;
+    bool finishing = false;
+    QObject::connect(window.log_text, &QPlainTextEdit::textChanged, [&] {
+        const QString text = window.log_text->toPlainText();
+        if (figures.loading_line == 0 && text.contains(QStringLiteral("Loading dependencies...")))
+            figures.loading_line = FirstFrameWatch::since(origin);
+        const bool ready = text.contains(QStringLiteral("✓ Ready!"));
+        const bool failed = text.contains(QStringLiteral("Initialization error"));
+        if (figures.ready_line == 0 && (ready || failed)) {
+            figures.ready_line = FirstFrameWatch::since(origin);
+            status = failed ? 1 : 0;
+        }
+        if ((ready || failed) && !finishing) {
+            finishing = true;
+            QTimer::singleShot(AFTER_READY_MS, &application, [] { QApplication::quit(); });
+        }
+    });
+    QTimer::singleShot(GIVE_UP_MS, &application, [&] {
+        status = 2;
+        QApplication::quit();
+    });
+
+    application.exec();
+    std::printf("%s\n", format_figures(figures).c_str());
+    std::fflush(stdout);
+    // The figures are out; the window's teardown is not part of what is measured.
+    ::_exit(status);
+}
+
+}  // namespace orvela::bench
