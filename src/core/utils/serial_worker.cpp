@@ -4,7 +4,8 @@
 
 namespace orvela {
 
-SerialWorker::SerialWorker() : _thread([this] { _run(); }) {}
+SerialWorker::SerialWorker(size_t wake_batch)
+    : _wake_batch(wake_batch == 0 ? 1 : wake_batch), _thread([this] { _run(); }) {}
 
 SerialWorker::~SerialWorker() {
     {
@@ -22,7 +23,7 @@ void SerialWorker::submit(std::function<void()> task) {
         _queue.push_back(std::move(task));
         // An idle thread is woken for a batch of tasks rather than for each one: waking it
         // costs about as much as a small task.
-        wake = !_busy && _queue.size() >= WAKE_BATCH;
+        wake = !_busy && _queue.size() >= _wake_batch;
     }
     if (wake)
         _work_ready.notify_one();

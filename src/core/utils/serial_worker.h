@@ -14,7 +14,9 @@ namespace orvela {
 
 class SerialWorker {
   public:
-    SerialWorker();
+    // An idle thread is woken once `wake_batch` tasks wait (or by wait and wait_for_room):
+    // batching suits many small tasks; 1 starts each task as soon as it is given.
+    explicit SerialWorker(size_t wake_batch = WAKE_BATCH);
     // Stops the thread; tasks not yet started are dropped.
     ~SerialWorker();
     SerialWorker(const SerialWorker&) = delete;
@@ -28,9 +30,9 @@ class SerialWorker {
     // are skipped and this rethrows that exception (once).
     void wait();
 
-  private:
     static constexpr size_t WAKE_BATCH = 8;
 
+  private:
     void _run();
 
     std::mutex _mutex;
@@ -40,6 +42,7 @@ class SerialWorker {
     std::deque<std::function<void()>> _queue;
     bool _busy = false;
     bool _stopping = false;
+    size_t _wake_batch;
     std::exception_ptr _failure;
     std::thread _thread;  // last: started once everything above exists
 };

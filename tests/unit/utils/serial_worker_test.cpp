@@ -31,6 +31,17 @@ TEST(SerialWorker, RunsTasksInOrderOnItsOwnThread) {
     worker.wait();  // nothing queued: returns at once
 }
 
+// A worker that starts each task at once runs a lone task with nobody waiting for it (the
+// window's password saves are single tasks that nothing may wait for).
+TEST(SerialWorker, AWakeBatchOfOneRunsALoneTaskWithoutAWait) {
+    SerialWorker worker(1);
+    std::promise<std::thread::id> ran;
+    std::future<std::thread::id> runner = ran.get_future();
+    worker.submit([&ran] { ran.set_value(std::this_thread::get_id()); });
+    ASSERT_EQ(runner.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_NE(runner.get(), std::this_thread::get_id());
+}
+
 TEST(SerialWorker, AFailureSkipsTheTasksAfterItAndIsRethrownOnce) {
     SerialWorker worker;
     std::promise<void> release;

@@ -1,0 +1,214 @@
+// The window's controller: owns the main window's contents and every piece of state of the
+// window thread. Its methods are spread over files by concern: remarkable_planner_app.cpp
+// (construction, deferred start, icon, close), window_header.cpp (logo and appearance toggle),
+// settings_panel.cpp and hour_pickers.cpp (Settings panel), sync_panel.cpp (Sync panel and
+// the SSH password), calendar_list_editor.cpp (Calendar Feeds) and activity_log.cpp (log).
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_options.h"
+#include "app/calendar_row.h"
+#include "app/dialogs.h"
+#include "app/theme.h"
+#include "app/window_events.h"
+#include "core/calendar/calendar_fetcher.h"
+#include "core/config/config_manager.h"
+#include "core/desktop/settings_form.h"
+#include "core/device/sync_manager.h"
+#include "core/utils/serial_worker.h"
+#include "core/workflow/workflow_log.h"
+
+namespace orvela::app {
+
+class RemarkablePlannerApp {
+  public:
+    RemarkablePlannerApp(QMainWindow* root, AppOptions options,
+                         Dialogs dialogs = standard_dialogs());
+    // Waits for the workers it started (a running password read or calendar test).
+    ~RemarkablePlannerApp();
+    RemarkablePlannerApp(const RemarkablePlannerApp&) = delete;
+    RemarkablePlannerApp& operator=(const RemarkablePlannerApp&) = delete;
+
+    // Activity log: one line per call, from any thread.
+    void _log(const std::string& message, LogLevel level = LogLevel::Info);
+
+    // Start-up.
+    void _deferred_init();
+    void _load_heavy_dependencies();
+    void _show_loading_indicator();
+    void _hide_loading_indicator();
+    void _set_window_icon();
+    void _on_window_close();
+
+    // Window contents.
+    void _create_widgets();
+    QWidget* _create_theme_toggle(QWidget* parent);
+    void _update_theme_toggle_state();
+    void _set_theme(bool dark);
+
+    // Settings panel and hour pickers.
+    std::string _format_hour(int hour) const;
+    void _update_end_hour_options();
+    void _on_start_hour_change();
+    void _on_24hr_toggle();
+    // False when it stopped before the last key (a text it cannot read, a file it cannot write).
+    bool _save_settings();
+    void _browse_folder();
+
+    // Sync panel.
+    void _toggle_auto_sync();
+    void _save_ssh_password();
+    void _toggle_password_visibility();
+    void _generate_planner();
+    void _generate_and_sync();
+
+    // Calendar list.
+    void _add_calendar_row(const std::string& url = "", std::optional<std::string> color = {},
+                           const std::string& name = "");
+    void _remove_calendar_row(CalendarRow* row);
+    void _on_calendar_color_change(const std::string& url, const std::string& color);
+    void _update_scrollbar_visibility();
+    void _load_calendars();
+    // False when the list could not be stored.
+    bool _save_calendars();
+    void _test_calendars();
+
+    // State (window thread).
+    QMainWindow* root;
+    std::unique_ptr<ConfigManager> config;
+    bool dark_mode = false;
+    std::vector<CalendarRow*> calendar_rows;
+    bool loading_calendars = false;
+    bool usb_monitoring_active = false;
+    bool device_connected = false;
+    double last_connection_check = 0;
+    int connection_check_interval = 3;
+    double last_sync_completed = 0;
+    bool is_quitting = false;
+    bool auto_sync_enabled = false;
+    std::unique_ptr<CalendarFetcher> calendar_fetcher;
+    std::unique_ptr<RemarkableSyncManager> sync_manager;
+
+    // Widgets.
+    QLabel* logo_image = nullptr;
+    QWidget* theme_toggle_frame = nullptr;
+    QPushButton* light_btn = nullptr;
+    QPushButton* dark_btn = nullptr;
+    QScrollArea* cal_scroll_frame = nullptr;
+    QLabel* scroll_hint_label = nullptr;
+    QPushButton* add_calendar_button = nullptr;
+    QPushButton* test_calendars_button = nullptr;
+    QCheckBox* use_24hr_var = nullptr;
+    QComboBox* year_var = nullptr;
+    QComboBox* start_combo = nullptr;
+    QComboBox* end_combo = nullptr;
+    QComboBox* timezone_var = nullptr;
+    QLineEdit* folder_var = nullptr;
+    QPushButton* folder_button = nullptr;
+    QLineEdit* filename_var = nullptr;
+    QCheckBox* show_todos_var = nullptr;
+    QCheckBox* week_starts_sunday_var = nullptr;
+    QCheckBox* full_width_events_var = nullptr;
+    QComboBox* daily_note_pages_var = nullptr;
+    QLabel* status_label = nullptr;
+    QLabel* last_sync_label = nullptr;
+    QCheckBox* auto_sync_var = nullptr;
+    QCheckBox* show_sync_success_var = nullptr;
+    QLineEdit* password_entry = nullptr;
+    bool show_password = false;
+    QPushButton* show_btn = nullptr;
+    QPushButton* sync_button = nullptr;
+    QPushButton* generate_button = nullptr;
+    QPlainTextEdit* log_text = nullptr;
+    // The initialization error box, once shown.
+    QPointer<QMessageBox> error_box;
+
+    // Texts of the controls the workers and other parts read.
+    std::string start_hour_var() const;
+    std::string end_hour_var() const;
+    std::string status_var() const;
+    std::string last_sync_var() const;
+    void _set_status(const std::string& text, const char* color);
+    void _set_last_sync_text(const std::string& text);
+
+  private:
+    // Layout pieces.
+    QFrame* _make_panel(const QString& title, QVBoxLayout** body);
+    QWidget* _create_header();
+    QWidget* _create_calendar_panel();
+    QWidget* _create_settings_panel();
+    QWidget* _create_sync_panel();
+    QWidget* _create_log_panel();
+    QLabel* _make_label(const QString& text, QWidget* buddy);
+    QComboBox* _make_combo(int width, const std::vector<std::string>& options,
+                           const std::string& text);
+    QCheckBox* _make_check(bool checked);
+    void _set_tab_order();
+    void _update_logo();
+
+    // What the Settings and Sync panels show, as the core reads and stores it.
+    desktop::SettingsForm _settings_form() const;
+
+    // The stored SSH password: read once off the window thread, saved there too.
+    void _start_password_read();
+    void _on_password_read(std::optional<std::string> password);
+    void _on_password_edited();
+
+    // Log lines on the window thread.
+    void _append_log_line(const QString& line);
+    void _show_initialization_error(const std::string& error);
+
+    // Steps of the start that the tray, the device monitor and the command queue fill.
+    void _setup_system_tray();
+    void _start_usb_monitoring();
+    void _process_command_queue();
+    void _check_device_status();
+
+    std::shared_ptr<const Clock> _clock;
+    std::filesystem::path _program_folder;
+    std::string _local_time_zone;
+    Dialogs _dialogs;
+    ThemeStyles _styles{false};
+    QVBoxLayout* _calendar_list_layout = nullptr;
+    QPixmap _logo_light;
+    QPixmap _logo_dark;
+    std::string _status_text;
+    std::string _last_sync_text;
+
+    // SSH password: whether the user typed before the stored one arrived, and the newest text
+    // to save (the worker saves only the newest).
+    bool _password_loaded = false;
+    bool _password_edited = false;
+    std::mutex _password_mutex;
+    std::optional<std::string> _pending_password;
+
+    // Receives queued calls from the workers; gone with the application, and with it every call
+    // still queued. Declared before the workers, so they are stopped first.
+    WindowEvents _events;
+    std::unique_ptr<SerialWorker> _password_worker;
+    std::jthread _calendar_test_thread;
+};
+
+}  // namespace orvela::app
