@@ -36,7 +36,7 @@ namespace {
 constexpr const char* PROBE_VARIABLE = "ORVELA_WINDOW_START_PROBE";
 constexpr const char* CONFIG_VARIABLE = "ORVELA_WINDOW_START_CONFIG";
 constexpr const char* PROGRAM_FOLDER_VARIABLE = "ORVELA_WINDOW_START_PROGRAM_FOLDER";
-constexpr int XVFB_START_MS = 10000;
+constexpr int SERVER_START_MS = 10000;
 constexpr int RUN_LIMIT_MS = 30000;
 
 std::int64_t monotonic_ns() {
@@ -182,25 +182,45 @@ void print_row(const char* label, const std::vector<WindowStartFigures>& runs,
                 *std::max_element(values.begin(), values.end()));
 }
 
-int drive(int runs, const char* self) {
-    // Xvfb picks a free display and writes its number once it accepts clients.
-    auto xvfb =
-        spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-              environment_with({}), 3);
-    if (!xvfb) {
-        std::fprintf(stderr, "window_start: cannot start Xvfb\n");
-        return 1;
+// A helper server that writes one line (its address) to `fd` once it takes clients.
+struct Server {
+    pid_t pid = -1;
+    std::string address;
+};
+
+std::optional<Server> start_server(const std::vector<std::string>& args, int fd) {
+    auto child = spawn(args, environment_with({}), fd);
+    if (!child) {
+        std::fprintf(stderr, "window_start: cannot start %s\n", args[0].c_str());
+        return std::nullopt;
     }
-    const std::string number = read_until(xvfb->output, XVFB_START_MS, [](const std::string& t) {
+    const std::string line = read_until(child->output, SERVER_START_MS, [](const std::string& t) {
         return t.find('\n') != std::string::npos;
     });
-    ::close(xvfb->output);
-    if (number.find('\n') == std::string::npos) {
-        std::fprintf(stderr, "window_start: Xvfb did not start within %d ms\n", XVFB_START_MS);
+    ::close(child->output);
+    if (line.find('\n') == std::string::npos) {
+        std::fprintf(stderr, "window_start: %s did not start within %d ms\n", args[0].c_str(),
+                     SERVER_START_MS);
+        stop(child->pid);
+        return std::nullopt;
+    }
+    return Server{child->pid, line.substr(0, line.find('\n'))};
+}
+
+int drive(int runs, const char* self) {
+    // Xvfb picks a free display; a private session bus stands in for the desktop's, so that
+    // no bus is started on demand during a measured start.
+    const auto xvfb = start_server(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, 3);
+    if (!xvfb)
+        return 1;
+    const auto bus =
+        start_server({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, STDOUT_FILENO);
+    if (!bus) {
         stop(xvfb->pid);
         return 1;
     }
-    const std::string display = ":" + number.substr(0, number.find('\n'));
+    const std::string display = ":" + xvfb->address;
     const fs::path program_folder =
         fs::canonical("/proc/self/exe").parent_path().parent_path() / "src" / "app";
 
@@ -215,18 +235,19 @@ int drive(int runs, const char* self) {
         }
         const fs::path config = write_home(home);
         const std::int64_t spawned_at = monotonic_ns();
-        auto child =
-            spawn({self},
-                  environment_with(
-                      {std::string(PROBE_VARIABLE) + "=" + std::to_string(spawned_at),
-                       std::string(CONFIG_VARIABLE) + "=" + config.string(),
-                       std::string(PROGRAM_FOLDER_VARIABLE) + "=" + program_folder.string(),
-                       "DISPLAY=" + display, std::string("HOME=") + home, "QT_QPA_PLATFORM=xcb"}));
+        auto child = spawn(
+            {self},
+            environment_with({std::string(PROBE_VARIABLE) + "=" + std::to_string(spawned_at),
+                              std::string(CONFIG_VARIABLE) + "=" + config.string(),
+                              std::string(PROGRAM_FOLDER_VARIABLE) + "=" + program_folder.string(),
+                              "DISPLAY=" + display, "DBUS_SESSION_BUS_ADDRESS=" + bus->address,
+                              std::string("HOME=") + home, std::string("XDG_RUNTIME_DIR=") + home,
+                              "QT_QPA_PLATFORM=xcb"}));
         std::optional<WindowStartFigures> figures;
         if (child) {
-            const std::string line =
-                read_until(child->output, RUN_LIMIT_MS,
-                           [](const std::string& t) { return t.find('\n') != std::string::npos; });
+            // The probe ends its process right after the figures: read until it closes.
+            const std::string output =
+                read_until(child->output, RUN_LIMIT_MS, [](const std::string&) { return false; });
             ::close(child->output);
             int child_status = 0;
             const std::int64_t deadline = monotonic_ns() + 5'000'000'000;
@@ -235,9 +256,9 @@ int drive(int runs, const char* self) {
             if (::kill(child->pid, 0) == 0)
                 stop(child->pid);
             else if (WIFEXITED(child_status) && WEXITSTATUS(child_status) == 0)
-                figures = orvela::bench::parse_figures(line);
+                figures = orvela::bench::parse_figures(output);
             if (!figures)
-                std::fprintf(stderr, "run %d failed: %s\n", run, line.c_str());
+                std::fprintf(stderr, "run %d failed: %s\n", run, output.c_str());
         }
         fs::remove_all(home);
         if (!figures) {
@@ -248,12 +269,15 @@ int drive(int runs, const char* self) {
                     figures->first_frame, figures->longest_stall);
         results.push_back(*figures);
     }
+    stop(bus->pid);
     stop(xvfb->pid);
     if (results.empty())
         return 1;
 
     std::printf("\n%zu fresh processes under Xvfb, seconds from process start:\n", results.size());
     print_row("main entered (libraries loaded)", results, &WindowStartFigures::main_entered);
+    print_row("application object made", results, &WindowStartFigures::toolkit_ready);
+    print_row("window contents built", results, &WindowStartFigures::window_built);
     print_row("first paint event", results, &WindowStartFigures::first_paint);
     print_row("first frame (target under 0.3 s)", results, &WindowStartFigures::first_frame);
     print_row("\"Loading dependencies...\" logged", results, &WindowStartFigures::loading_line);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "app/remarkable_planner_app.h"
 
@@ -23,6 +24,7 @@ namespace orvela::bench {
 namespace {
 
 constexpr int GIVE_UP_MS = 20000;
+constexpr std::string_view FIGURES_MARK = "window-start-figures: ";
 // The stall watch ticks this often; a longer gap between ticks is time the thread was held.
 constexpr int TICK_MS = 2;
 // How long the probe keeps watching after the ready line, so a late stall is still seen.
@@ -68,19 +70,25 @@ class FirstFrameWatch final : public QObject {
 
 std::string format_figures(const WindowStartFigures& f) {
     std::ostringstream out;
-    out << "main " << f.main_entered << " paint " << f.first_paint << " frame " << f.first_frame
-        << " loading " << f.loading_line << " ready " << f.ready_line << " stall "
-        << f.longest_stall;
+    out << FIGURES_MARK << "main " << f.main_entered << " toolkit " << f.toolkit_ready << " built "
+        << f.window_built << " paint " << f.first_paint << " frame " << f.first_frame << " loading "
+        << f.loading_line << " ready " << f.ready_line << " stall " << f.longest_stall;
     return out.str();
 }
 
 std::optional<WindowStartFigures> parse_figures(const std::string& line) {
-    std::istringstream in(line);
+    // The window writes lines of its own to standard output; the figures are on the marked one.
+    const auto mark = line.rfind(FIGURES_MARK);
+    if (mark == std::string::npos)
+        return std::nullopt;
+    std::istringstream in(line.substr(mark + std::string_view(FIGURES_MARK).size()));
     WindowStartFigures f;
-    std::string main_word, paint_word, frame_word, loading_word, ready_word, stall_word;
-    in >> main_word >> f.main_entered >> paint_word >> f.first_paint >> frame_word >>
-        f.first_frame >> loading_word >> f.loading_line >> ready_word >> f.ready_line >>
-        stall_word >> f.longest_stall;
+    std::string main_word, toolkit_word, built_word, paint_word, frame_word, loading_word,
+        ready_word, stall_word;
+    in >> main_word >> f.main_entered >> toolkit_word >> f.toolkit_ready >> built_word >>
+        f.window_built >> paint_word >> f.first_paint >> frame_word >> f.first_frame >>
+        loading_word >> f.loading_line >> ready_word >> f.ready_line >> stall_word >>
+        f.longest_stall;
     if (!in || main_word != "main" || stall_word != "stall")
         return std::nullopt;
     return f;
@@ -92,6 +100,8 @@ int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings)
     figures.main_entered = FirstFrameWatch::since(origin);
 
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvela"));
+    figures.toolkit_ready = FirstFrameWatch::since(origin);
     QMainWindow root;
     FirstFrameWatch frame_watch(&root, origin, figures);
     application.installEventFilter(&frame_watch);
@@ -100,6 +110,7 @@ int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings)
     options.config_file = settings.config_file;
     options.program_folder = settings.program_folder;
     app::RemarkablePlannerApp window(&root, std::move(options));
+    figures.window_built = FirstFrameWatch::since(origin);
     root.show();
 
     // The stall watch: a fast timer whose longest gap, from the first frame until the ready
@@ -139,7 +150,7 @@ int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings)
     });
 
     application.exec();
-    std::printf("%s\n", format_figures(figures).c_str());
+    std::printf("\n%s\n", format_figures(figures).c_str());
     std::fflush(stdout);
     // The figures are out; the window's teardown is not part of what is measured.
     ::_exit(status);

@@ -13,6 +13,8 @@ namespace orvela::bench {
 // Figures of one start, in seconds since the process was started.
 struct WindowStartFigures {
     double main_entered = 0;   // the top of main: loading and linking the libraries
+    double toolkit_ready = 0;  // the application object made (display connected)
+    double window_built = 0;   // the window's contents built, before it is shown
     double first_paint = 0;    // the first paint event of the window
     double first_frame = 0;    // that paint finished and handed to the display
     double loading_line = 0;   // "Loading dependencies..." in the log
@@ -20,8 +22,9 @@ struct WindowStartFigures {
     double longest_stall = 0;  // the longest time the window thread answered no timer
 };
 
+// The figures as one marked line, and read back from a process's output.
 std::string format_figures(const WindowStartFigures& figures);
-std::optional<WindowStartFigures> parse_figures(const std::string& line);
+std::optional<WindowStartFigures> parse_figures(const std::string& output);
 
 struct ProbeSettings {
     std::int64_t spawned_at_ns = 0;  // CLOCK_MONOTONIC when the driver started this process
