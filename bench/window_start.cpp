@@ -173,11 +173,11 @@ double median(std::vector<double> values) {
 }
 
 void print_row(const char* label, const std::vector<WindowStartFigures>& runs,
-               double WindowStartFigures::*field) {
+               const std::function<double(const WindowStartFigures&)>& figure) {
     std::vector<double> values;
     for (const auto& run : runs)
-        values.push_back(run.*field);
-    std::printf("%-36s min %7.3f s  median %7.3f s  max %7.3f s\n", label,
+        values.push_back(figure(run));
+    std::printf("%-40s min %6.3f s  median %6.3f s  max %6.3f s\n", label,
                 *std::min_element(values.begin(), values.end()), median(values),
                 *std::max_element(values.begin(), values.end()));
 }
@@ -274,16 +274,20 @@ int drive(int runs, const char* self) {
     if (results.empty())
         return 1;
 
+    using F = WindowStartFigures;
     std::printf("\n%zu fresh processes under Xvfb, seconds from process start:\n", results.size());
-    print_row("main entered (libraries loaded)", results, &WindowStartFigures::main_entered);
-    print_row("application object made", results, &WindowStartFigures::toolkit_ready);
-    print_row("window contents built", results, &WindowStartFigures::window_built);
-    print_row("first paint event", results, &WindowStartFigures::first_paint);
-    print_row("first frame (target under 0.3 s)", results, &WindowStartFigures::first_frame);
-    print_row("\"Loading dependencies...\" logged", results, &WindowStartFigures::loading_line);
-    print_row("\"Ready!\" logged", results, &WindowStartFigures::ready_line);
-    std::printf("\nhow long the window thread was held at a stretch:\n");
-    print_row("longest stall after the first frame", results, &WindowStartFigures::longest_stall);
+    print_row("main entered (libraries loaded)", results, &F::main_entered);
+    print_row("application object made", results, &F::toolkit_ready);
+    print_row("window contents built", results, &F::window_built);
+    print_row("first paint event", results, &F::first_paint);
+    print_row("first frame (target under 0.3 s)", results, &F::first_frame);
+    print_row("  processor time used by then", results, &F::cpu_at_first_frame);
+    print_row("\"Loading dependencies...\" logged", results, &F::loading_line);
+    print_row("\"Ready!\" logged", results, &F::ready_line);
+    std::printf("\nthe deferred start on the window thread:\n");
+    print_row("\"Loading...\" to \"Ready!\"", results,
+              [](const F& f) { return f.ready_line - f.loading_line; });
+    print_row("longest stall after the first frame", results, &F::longest_stall);
     return status;
 }
 

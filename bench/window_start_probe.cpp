@@ -24,11 +24,25 @@ namespace orvela::bench {
 namespace {
 
 constexpr int GIVE_UP_MS = 20000;
-constexpr std::string_view FIGURES_MARK = "window-start-figures: ";
+constexpr std::string_view FIGURES_MARK = "window-start-figures:";
+constexpr double WindowStartFigures::*FIGURE_FIELDS[] = {
+    &WindowStartFigures::main_entered, &WindowStartFigures::toolkit_ready,
+    &WindowStartFigures::window_built, &WindowStartFigures::first_paint,
+    &WindowStartFigures::first_frame,  &WindowStartFigures::cpu_at_first_frame,
+    &WindowStartFigures::loading_line, &WindowStartFigures::ready_line,
+    &WindowStartFigures::longest_stall};
 // The stall watch ticks this often; a longer gap between ticks is time the thread was held.
 constexpr int TICK_MS = 2;
 // How long the probe keeps watching after the ready line, so a late stall is still seen.
 constexpr int AFTER_READY_MS = 300;
+
+// Processor time of all the process's threads so far: the start's cost without the waits
+// for a busy machine.
+double cpu_seconds() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
 
 std::int64_t monotonic_ns() {
     timespec now{};
@@ -49,7 +63,10 @@ class FirstFrameWatch final : public QObject {
             static_cast<QWidget*>(watched)->window() == _window) {
             _seen = true;
             _figures.first_paint = since(_origin);
-            QTimer::singleShot(0, this, [this] { _figures.first_frame = since(_origin); });
+            QTimer::singleShot(0, this, [this] {
+                _figures.first_frame = since(_origin);
+                _figures.cpu_at_first_frame = cpu_seconds();
+            });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -69,27 +86,24 @@ class FirstFrameWatch final : public QObject {
 }  // namespace
 
 std::string format_figures(const WindowStartFigures& f) {
+    // The fields in a fixed order; the figures are only read back by the same program.
     std::ostringstream out;
-    out << FIGURES_MARK << "main " << f.main_entered << " toolkit " << f.toolkit_ready << " built "
-        << f.window_built << " paint " << f.first_paint << " frame " << f.first_frame << " loading "
-        << f.loading_line << " ready " << f.ready_line << " stall " << f.longest_stall;
+    out << FIGURES_MARK;
+    for (const auto field : FIGURE_FIELDS)
+        out << ' ' << f.*field;
     return out.str();
 }
 
-std::optional<WindowStartFigures> parse_figures(const std::string& line) {
+std::optional<WindowStartFigures> parse_figures(const std::string& output) {
     // The window writes lines of its own to standard output; the figures are on the marked one.
-    const auto mark = line.rfind(FIGURES_MARK);
+    const auto mark = output.rfind(FIGURES_MARK);
     if (mark == std::string::npos)
         return std::nullopt;
-    std::istringstream in(line.substr(mark + std::string_view(FIGURES_MARK).size()));
+    std::istringstream in(output.substr(mark + FIGURES_MARK.size()));
     WindowStartFigures f;
-    std::string main_word, toolkit_word, built_word, paint_word, frame_word, loading_word,
-        ready_word, stall_word;
-    in >> main_word >> f.main_entered >> toolkit_word >> f.toolkit_ready >> built_word >>
-        f.window_built >> paint_word >> f.first_paint >> frame_word >> f.first_frame >>
-        loading_word >> f.loading_line >> ready_word >> f.ready_line >> stall_word >>
-        f.longest_stall;
-    if (!in || main_word != "main" || stall_word != "stall")
+    for (const auto field : FIGURE_FIELDS)
+        in >> f.*field;
+    if (!in)
         return std::nullopt;
     return f;
 }

@@ -12,14 +12,15 @@ namespace orvela::bench {
 
 // Figures of one start, in seconds since the process was started.
 struct WindowStartFigures {
-    double main_entered = 0;   // the top of main: loading and linking the libraries
-    double toolkit_ready = 0;  // the application object made (display connected)
-    double window_built = 0;   // the window's contents built, before it is shown
-    double first_paint = 0;    // the first paint event of the window
-    double first_frame = 0;    // that paint finished and handed to the display
-    double loading_line = 0;   // "Loading dependencies..." in the log
-    double ready_line = 0;     // "✓ Ready!" in the log
-    double longest_stall = 0;  // the longest time the window thread answered no timer
+    double main_entered = 0;        // the top of main: loading and linking the libraries
+    double toolkit_ready = 0;       // the application object made (display connected)
+    double window_built = 0;        // the window's contents built, before it is shown
+    double first_paint = 0;         // the first paint event of the window
+    double first_frame = 0;         // that paint finished and handed to the display
+    double cpu_at_first_frame = 0;  // processor time used by then, all threads
+    double loading_line = 0;        // "Loading dependencies..." in the log
+    double ready_line = 0;          // "✓ Ready!" in the log
+    double longest_stall = 0;       // the longest time the window thread answered no timer
 };
 
 // The figures as one marked line, and read back from a process's output.
