@@ -40,7 +40,8 @@ struct StoredCalendars {
 // The stored records in order, up to the first one that cannot be loaded (not a record, no
 // `url`, no `color`, or a colour that is not "#RRGGBB"); `error` then names its position
 // (1-based) and its address with credentials masked. Older address-only lists are taken over
-// as ConfigManager::get_calendars does.
+// as ConfigManager::get_calendars does (which throws std::runtime_error when that cannot be
+// saved).
 StoredCalendars load_stored_calendars(ConfigManager& config);
 
 }  // namespace orvela::desktop

@@ -11,6 +11,10 @@ namespace orvela::desktop {
 // `standard_offset_hours` the local offset from UTC without daylight saving, east positive.
 std::string local_time_zone_from(std::optional<std::string> link_target,
                                  std::optional<double> standard_offset_hours);
+// The local offset from UTC without daylight saving, in hours: the smaller of the offsets of a
+// January and a July day of this year (daylight saving moves clocks forward, in either
+// hemisphere's summer). nullopt when the local time cannot be read.
+std::optional<double> local_standard_offset_hours();
 // Reads both from the system; never fails ("America/New_York" when nothing can be read).
 std::string get_local_timezone();
 

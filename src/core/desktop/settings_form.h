@@ -42,7 +42,7 @@ SettingsForm settings_form_from_store(const ConfigManager& config, std::string_v
 std::vector<std::pair<std::string, ConfigValue>> settings_to_store(const SettingsForm& form);
 
 // Stores settings_to_store through ConfigManager::set in that order; false when it stopped
-// before the last key.
+// before the last key. A file that cannot be written throws std::runtime_error, as set does.
 bool save_settings(ConfigManager& config, const SettingsForm& form);
 
 // The Name text without a final lower-case ".pdf"; any other ending stays.
