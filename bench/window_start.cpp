@@ -188,8 +188,9 @@ struct Server {
     std::string address;
 };
 
-std::optional<Server> start_server(const std::vector<std::string>& args, int fd) {
-    auto child = spawn(args, environment_with({}), fd);
+std::optional<Server> start_server(const std::vector<std::string>& args, int fd,
+                                   const std::vector<std::string>& env = {}) {
+    auto child = spawn(args, environment_with(env), fd);
     if (!child) {
         std::fprintf(stderr, "window_start: cannot start %s\n", args[0].c_str());
         return std::nullopt;
@@ -214,10 +215,21 @@ int drive(int runs, const char* self) {
         {"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, 3);
     if (!xvfb)
         return 1;
-    const auto bus =
-        start_server({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, STDOUT_FILENO);
+    // What the bus starts on demand (a keyring) keeps its files in a home of its own.
+    char bus_home_template[] = "/tmp/orvela-window-start-bus.XXXXXX";
+    const char* made = ::mkdtemp(bus_home_template);
+    if (!made) {
+        stop(xvfb->pid);
+        return 1;
+    }
+    const std::string bus_home = made;
+    const auto bus = start_server(
+        {"dbus-daemon", "--session", "--nofork", "--print-address=1"}, STDOUT_FILENO,
+        {"HOME=" + bus_home, "XDG_RUNTIME_DIR=" + bus_home, "XDG_DATA_HOME=" + bus_home + "/data",
+         "XDG_CACHE_HOME=" + bus_home + "/cache", "XDG_CONFIG_HOME=" + bus_home + "/config"});
     if (!bus) {
         stop(xvfb->pid);
+        fs::remove_all(bus_home);
         return 1;
     }
     const std::string display = ":" + xvfb->address;
@@ -271,6 +283,7 @@ int drive(int runs, const char* self) {
     }
     stop(bus->pid);
     stop(xvfb->pid);
+    fs::remove_all(bus_home);
     if (results.empty())
         return 1;
 

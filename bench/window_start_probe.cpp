@@ -17,7 +17,9 @@
 #include <sstream>
 #include <string_view>
 
+#include "app/deferred_credential_store.h"
 #include "app/remarkable_planner_app.h"
+#include "platform/keychain_credential_store.h"
 
 namespace orvela::bench {
 
@@ -123,6 +125,9 @@ int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings)
     app::AppOptions options;
     options.config_file = settings.config_file;
     options.program_folder = settings.program_folder;
+    // As the program does: the platform's store, made off the window thread.
+    options.credentials = std::make_shared<app::DeferredCredentialStore>(
+        [] { return platform::make_platform_credential_store(); });
     app::RemarkablePlannerApp window(&root, std::move(options));
     figures.window_built = FirstFrameWatch::since(origin);
     root.show();
