@@ -52,6 +52,10 @@ std::int64_t monotonic_ns() {
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+double seconds_since(std::int64_t origin) {
+    return static_cast<double>(monotonic_ns() - origin) / 1e9;
+}
+
 // Notes the first paint of any widget of the main window, and when that paint has been
 // delivered: a zero timer runs once the paint and the flush that follows it are done.
 class FirstFrameWatch final : public QObject {
@@ -64,18 +68,13 @@ class FirstFrameWatch final : public QObject {
         if (!_seen && event->type() == QEvent::Paint && watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == _window) {
             _seen = true;
-            _figures.first_paint = since(_origin);
+            _figures.first_paint = seconds_since(_origin);
             QTimer::singleShot(0, this, [this] {
-                _figures.first_frame = since(_origin);
+                _figures.first_frame = seconds_since(_origin);
                 _figures.cpu_at_first_frame = cpu_seconds();
             });
         }
         return QObject::eventFilter(watched, event);
-    }
-
-  public:
-    static double since(std::int64_t origin) {
-        return static_cast<double>(monotonic_ns() - origin) / 1e9;
     }
 
   private:
@@ -113,11 +112,11 @@ std::optional<WindowStartFigures> parse_figures(const std::string& output) {
 int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings) {
     WindowStartFigures figures;
     const std::int64_t origin = settings.spawned_at_ns;
-    figures.main_entered = FirstFrameWatch::since(origin);
+    figures.main_entered = seconds_since(origin);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvela"));
-    figures.toolkit_ready = FirstFrameWatch::since(origin);
+    figures.toolkit_ready = seconds_since(origin);
     QMainWindow root;
     FirstFrameWatch frame_watch(&root, origin, figures);
     application.installEventFilter(&frame_watch);
@@ -129,11 +128,11 @@ int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings)
     options.credentials = std::make_shared<app::DeferredCredentialStore>(
         [] { return platform::make_platform_credential_store(); });
     app::RemarkablePlannerApp window(&root, std::move(options));
-    figures.window_built = FirstFrameWatch::since(origin);
+    figures.window_built = seconds_since(origin);
     root.show();
 
-    // The stall watch: a fast timer whose longest gap, from the first frame until the ready
-    // line, is how long the window thread was held.
+    // The stall watch: a fast timer whose longest gap after the first frame is the longest time
+    // the window thread was held.
     QElapsedTimer since_tick;
     since_tick.start();
     QTimer stall_watch;
@@ -151,11 +150,11 @@ int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings)
     QObject::connect(window.log_text, &QPlainTextEdit::textChanged, [&] {
         const QString text = window.log_text->toPlainText();
         if (figures.loading_line == 0 && text.contains(QStringLiteral("Loading dependencies...")))
-            figures.loading_line = FirstFrameWatch::since(origin);
+            figures.loading_line = seconds_since(origin);
         const bool ready = text.contains(QStringLiteral("✓ Ready!"));
         const bool failed = text.contains(QStringLiteral("Initialization error"));
         if (figures.ready_line == 0 && (ready || failed)) {
-            figures.ready_line = FirstFrameWatch::since(origin);
+            figures.ready_line = seconds_since(origin);
             status = failed ? 1 : 0;
         }
         if ((ready || failed) && !finishing) {
