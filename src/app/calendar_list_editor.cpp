@@ -52,6 +52,7 @@ QWidget* RemarkablePlannerApp::_create_calendar_panel() {
 
     cal_scroll_frame = new QScrollArea();
     cal_scroll_frame->setFixedHeight(LIST_HEIGHT);
+    cal_scroll_frame->setAccessibleName(QStringLiteral("Calendar Feeds"));
     cal_scroll_frame->setWidgetResizable(true);
     cal_scroll_frame->setFrameShape(QFrame::NoFrame);
     cal_scroll_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
