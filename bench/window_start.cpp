@@ -1,9 +1,11 @@
 // Start-up time of the window under a private X server:
-//   window_start [--runs N]
+//   window_start [--runs N] [--routed]
 // Each run is a fresh process started by this driver: the time from its start to the window's
 // first frame, and how long the deferred start holds the window thread. Prints each run and the
 // minimum, median and maximum. Runs in a private network namespace (it re-executes itself under
 // `unshare -n` when needed), so the window's device probes reach nothing; needs Xvfb.
+// --routed gives that namespace a default route into a device that drops everything, so the
+// probes wait for their time-outs as they do on a machine whose tablet is not plugged in.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -59,6 +61,33 @@ bool in_private_network() {
             return false;
     }
     return row > 0;
+}
+
+bool run_quietly(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Gives the private namespace a default route into a device that drops every packet, as on a
+// machine with a network but no tablet: probes for the tablet then wait for their time-outs
+// instead of failing at once. Called only once the namespace is known to be private.
+bool add_dropping_default_route() {
+    const std::vector<std::vector<std::string>> commands = {
+        {"ip", "link", "set", "lo", "up"},
+        // A tunnel device that nothing reads: what is sent into it is dropped.
+        {"ip", "tuntap", "add", "dev", "orvela-drop", "mode", "tun"},
+        {"ip", "link", "set", "orvela-drop", "up"},
+        {"ip", "address", "add", "192.0.2.1/24", "dev", "orvela-drop"},
+        {"ip", "route", "add", "default", "dev", "orvela-drop"},
+    };
+    return std::all_of(commands.begin(), commands.end(), run_quietly);
 }
 
 // A child process whose standard output this driver reads.
@@ -317,9 +346,12 @@ int main(int argc, char** argv) {
     }
 
     int runs = 7;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
+    bool routed = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--routed") == 0)
+            routed = true;
     }
     if (!in_private_network()) {
         // The window probes for the tablet at start; here it must reach nothing.
@@ -331,6 +363,10 @@ int main(int argc, char** argv) {
         ::execvp("unshare", again.data());
         std::fprintf(stderr, "window_start: cannot enter a private network namespace: %s\n",
                      std::strerror(errno));
+        return 1;
+    }
+    if (routed && !add_dropping_default_route()) {
+        std::fprintf(stderr, "window_start: cannot set up the dropping route\n");
         return 1;
     }
     return drive(runs, "/proc/self/exe");

@@ -137,12 +137,13 @@ int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings)
     since_tick.start();
     QTimer stall_watch;
     stall_watch.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&stall_watch, &QTimer::timeout, [&] {
+    const auto note_gap = [&] {
         const double gap = static_cast<double>(since_tick.nsecsElapsed()) / 1e9;
         since_tick.restart();
         if (figures.first_frame > 0)
             figures.longest_stall = std::max(figures.longest_stall, gap);
-    });
+    };
+    QObject::connect(&stall_watch, &QTimer::timeout, note_gap);
     stall_watch.start(TICK_MS);
 
     int status = 0;
@@ -159,7 +160,11 @@ int run_window_start_probe(int argc, char** argv, const ProbeSettings& settings)
         }
         if ((ready || failed) && !finishing) {
             finishing = true;
-            QTimer::singleShot(AFTER_READY_MS, &application, [] { QApplication::quit(); });
+            // A hold that ends just now is noted here: the watch's own tick may come after.
+            QTimer::singleShot(AFTER_READY_MS, &application, [&] {
+                note_gap();
+                QApplication::quit();
+            });
         }
     });
     QTimer::singleShot(GIVE_UP_MS, &application, [&] {
