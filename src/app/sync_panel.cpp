@@ -78,7 +78,7 @@ QWidget* RemarkablePlannerApp::_create_sync_panel() {
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(15, 5, 15, 15);
     buttons->setSpacing(0);
-    sync_button = new QPushButton(QStringLiteral("Generate & Sync"));
+    sync_button = new QPushButton(QStringLiteral("Generate && Sync"));  // "&&" shows one "&"
     generate_button = new QPushButton(QStringLiteral("Generate Planner"));
     for (QPushButton* button : {sync_button, generate_button})
         button->setFixedSize(160, 40);

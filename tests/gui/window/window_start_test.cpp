@@ -44,6 +44,16 @@ QString accessible_name(QWidget* widget) {
     return face ? face->text(QAccessible::Name) : QString();
 }
 
+// The text of the label that names the control.
+QString labelled_by(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return QString();
+    for (const auto& [other, relation] : face->relations(QAccessible::Label))
+        return other->text(QAccessible::Name);
+    return QString();
+}
+
 QString accessible_description(QWidget* widget) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     return face ? face->text(QAccessible::Description) : QString();
@@ -314,8 +324,16 @@ class WindowStartTest : public QObject {
             {app.status_label, "Device Not Connected"},
             {app.last_sync_label, "Never"},
         };
-        for (const auto& [widget, name] : named)
-            QCOMPARE(accessible_name(widget), name);
+        for (const auto& [widget, name] : named) {
+            if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+                // Qt names a combo box on Linux by its value and points at its label through
+                // the label relation, which screen readers read.
+                QCOMPARE(combo->accessibleName(), name);
+                QCOMPARE(labelled_by(widget), name + ":");
+            } else {
+                QCOMPARE(accessible_name(widget), name);
+            }
+        }
         QCOMPARE(accessible_description(app.status_label), QStringLiteral("Device status"));
         QCOMPARE(accessible_description(app.last_sync_label), QStringLiteral("Last sync"));
 
