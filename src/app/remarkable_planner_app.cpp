@@ -136,6 +136,8 @@ void RemarkablePlannerApp::_set_window_icon() {
 
 void RemarkablePlannerApp::_on_window_close() {
     // Quits in every state, also when the start failed before anything could take a command.
+    if (is_quitting)
+        return;  // quitting closes the windows, this one again among them
     is_quitting = true;
     if (error_box)
         error_box->close();

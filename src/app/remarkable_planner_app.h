@@ -1,8 +1,9 @@
 // The window's controller: owns the main window's contents and every piece of state of the
 // window thread. Its methods are spread over files by concern: remarkable_planner_app.cpp
-// (construction, deferred start, icon, close), window_header.cpp (logo and appearance toggle),
-// settings_panel.cpp and hour_pickers.cpp (Settings panel), sync_panel.cpp (Sync panel and
-// the SSH password), calendar_list_editor.cpp (Calendar Feeds) and activity_log.cpp (log).
+// (construction, deferred start, icon, close), window_layout.cpp (the column of panels),
+// window_header.cpp (logo and appearance toggle), settings_panel.cpp and hour_pickers.cpp
+// (Settings panel), sync_panel.cpp and ssh_password_field.cpp (Sync panel),
+// calendar_list_editor.cpp (Calendar Feeds) and activity_log.cpp (log).
 #pragma once
 
 #include <QCheckBox>

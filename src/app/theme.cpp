@@ -48,16 +48,10 @@ QString panel_style(bool dark_mode) {
         .arg(dark_mode ? "#2B2B2B" : "#FAFAFA");
 }
 
-QString combo_style(bool dark_mode) {
-    return QStringLiteral(
-               "QComboBox { border: 1px solid %1; border-radius: 4px; padding: 1px 4px;"
-               " background-color: %2; color: %3; }"
-               " QComboBox::drop-down { background-color: %4; width: 18px; border: none; }"
-               " QComboBox::drop-down:hover { background-color: %5; }"
-               " QComboBox QAbstractItemView { font-size: 12px; }")
-        .arg(dark_mode ? "#555555" : "#CCCCCC", dark_mode ? "#343638" : "#F9F9FA",
-             dark_mode ? "#DCE4EE" : "#1A1A1A", dark_mode ? "#444444" : "#E0E0E0",
-             dark_mode ? "#555555" : "#D5D5D5");
+QString combo_style(bool) {
+    // The box and its drop-down button are drawn by Fusion from the palette (Button is the
+    // drop-down's colour), which keeps the native arrow; only the list's font is set here.
+    return QStringLiteral("QComboBox QAbstractItemView { font-size: 12px; }");
 }
 
 QString field_style(bool dark_mode) {
@@ -83,7 +77,7 @@ QPalette light_palette() {
     palette.setColor(QPalette::Base, QColor("#F9F9FA"));
     palette.setColor(QPalette::AlternateBase, QColor("#EFEFEF"));
     palette.setColor(QPalette::Text, QColor("#1A1A1A"));
-    palette.setColor(QPalette::Button, QColor("#E5E5E5"));
+    palette.setColor(QPalette::Button, QColor("#E0E0E0"));
     palette.setColor(QPalette::ButtonText, QColor("#1A1A1A"));
     palette.setColor(QPalette::ToolTipBase, QColor("#FFFFFF"));
     palette.setColor(QPalette::ToolTipText, QColor("#1A1A1A"));
@@ -101,7 +95,7 @@ QPalette dark_palette() {
     palette.setColor(QPalette::Base, QColor("#343638"));
     palette.setColor(QPalette::AlternateBase, QColor("#2B2B2B"));
     palette.setColor(QPalette::Text, QColor("#DCE4EE"));
-    palette.setColor(QPalette::Button, QColor("#3A3A3A"));
+    palette.setColor(QPalette::Button, QColor("#444444"));
     palette.setColor(QPalette::ButtonText, QColor("#DCE4EE"));
     palette.setColor(QPalette::ToolTipBase, QColor("#2B2B2B"));
     palette.setColor(QPalette::ToolTipText, QColor("#DCE4EE"));

@@ -43,7 +43,7 @@ QString button_style(const ButtonLook& look, bool dark_mode);
 QString label_style(const ColorPair& color, bool dark_mode, int font_size = 0, bool bold = false);
 // A panel's background.
 QString panel_style(bool dark_mode);
-// Editable combo boxes: border, drop-down button and its hover colour, list font.
+// Editable combo boxes: the list's font (the drop-down button takes the palette's Button).
 QString combo_style(bool dark_mode);
 // Text fields with a one-pixel border.
 QString field_style(bool dark_mode);

@@ -1,13 +1,9 @@
 // The Settings and Sync panels through their real controls: what they show at build, the hour
-// pickers and the 24-hour switch, the save and where it stops, the output folder, the SSH
-// password off the window thread, and the boxes that store on their own.
+// pickers and the 24-hour switch, the save and where it stops, the output folder, and the
+// boxes and buttons that store on their own.
 #include <QTimer>
 #include <QtTest>
 
-#include <condition_variable>
-#include <mutex>
-
-#include "core/config/credential_store.h"
 #include "gui_test_main.h"
 #include "window_fixture.h"
 
@@ -24,52 +20,6 @@ QStringList items_of(QComboBox* combo) {
         items << combo->itemText(i);
     return items;
 }
-
-// A credential store whose reads wait until the test lets them go, as a hung keyring does.
-class HeldCredentialStore final : public orvela::CredentialStore {
-  public:
-    explicit HeldCredentialStore(std::string stored) : _stored(std::move(stored)) {}
-    std::optional<std::string> read(const std::string&) override {
-        std::unique_lock lock(_mutex);
-        _read_started = true;
-        _changed.wait(lock, [this] { return _released; });
-        return _stored;
-    }
-    void write(const std::string&, const std::string& secret) override {
-        std::lock_guard lock(_mutex);
-        _stored = secret;
-        ++_writes;
-    }
-    void remove(const std::string&) override {
-        std::lock_guard lock(_mutex);
-        _stored.clear();
-        ++_writes;
-    }
-    bool persistent() const override { return true; }
-    void release() {
-        {
-            std::lock_guard lock(_mutex);
-            _released = true;
-        }
-        _changed.notify_all();
-    }
-    bool read_started() {
-        std::lock_guard lock(_mutex);
-        return _read_started;
-    }
-    std::string stored() {
-        std::lock_guard lock(_mutex);
-        return _stored;
-    }
-
-  private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::string _stored;
-    bool _released = false;
-    bool _read_started = false;
-    int _writes = 0;
-};
 
 }  // namespace
 
@@ -103,6 +53,33 @@ class SettingsPanelTest : public QObject {
         QVERIFY(app.sync_button->isEnabled());
         QVERIFY(app.generate_button->isEnabled());
         QCOMPARE(app.last_sync_label->text(), QStringLiteral("Never"));
+    }
+
+    void last_sync_text_data() {
+        QTest::addColumn<QString>("stored");  // JSON; empty when absent
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("absent") << ""
+                                << "Never";
+        QTest::newRow("two hours before now") << "\"2026-03-10T09:59:59.500000\""
+                                              << "2 hours ago";
+        QTest::newRow("minutes without seconds") << "\"2026-03-10 11:55\""
+                                                 << "5 minutes ago";
+        QTest::newRow("a week back shows the date") << "\"2026-03-03T12:00:00\""
+                                                    << "mar 3, 2026 at 12:00pm";
+        QTest::newRow("no date") << "\"yesterday\""
+                                 << "Never";
+        QTest::newRow("with a UTC offset") << "\"2026-03-10T10:00:00+00:00\""
+                                           << "Never";
+    }
+    void last_sync_text() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        WindowFixture window;
+        if (!stored.isEmpty())
+            window.write_settings({{"last_sync", ConfigValue::parse(stored.toStdString())}});
+        window.open(false);
+        QCOMPARE(window.app().last_sync_label->text(), shown);
+        QCOMPARE(QString::fromStdString(window.app().last_sync_var()), shown);
     }
 
     void stored_hours_data() {
@@ -368,70 +345,6 @@ class SettingsPanelTest : public QObject {
         QCOMPARE(window.settings()["auto_sync_on_connect"].get<bool>(), false);
         QVERIFY(!window.app().auto_sync_enabled);
         QCOMPARE(window.log_lines().last(), QStringLiteral("INFO: Auto-sync disabled"));
-    }
-
-    void password_read_does_not_hold_the_window() {
-        WindowFixture window;
-        auto store = std::make_shared<HeldCredentialStore>("secret");
-        window.credentials = store;
-        window.open(false);
-        QTRY_VERIFY_WITH_TIMEOUT(store->read_started(), 30000);
-        // While the store does not answer, the window thread goes on: timers fire and the
-        // deferred start finishes.
-        bool fired = false;
-        QTimer::singleShot(0, [&fired] { fired = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(fired, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(window.log_lines().contains("SUCCESS: \u2713 Ready!"), 30000);
-        QCOMPARE(window.app().password_entry->text(), QString());
-        store->release();
-        QTRY_COMPARE_WITH_TIMEOUT(window.app().password_entry->text(), QStringLiteral("secret"),
-                                  30000);
-        QCOMPARE(window.app().password_entry->echoMode(), QLineEdit::Password);
-        QVERIFY(window.settings_text().find("secret") == std::string::npos);
-    }
-
-    void typing_before_the_read_returns_wins() {
-        WindowFixture window;
-        auto store = std::make_shared<HeldCredentialStore>("old");
-        window.credentials = store;
-        window.open(false);
-        QTRY_VERIFY_WITH_TIMEOUT(store->read_started(), 30000);
-        QTest::keyClicks(window.app().password_entry, "new");
-        store->release();
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(store->stored()), QStringLiteral("new"),
-                                  30000);
-        // The read's answer arrived after the typing and is not shown.
-        QTRY_VERIFY_WITH_TIMEOUT(window.log_lines().contains("SUCCESS: \u2713 Ready!"), 30000);
-        QCoreApplication::processEvents();
-        QCOMPARE(window.app().password_entry->text(), QStringLiteral("new"));
-    }
-
-    void password_saves_keep_the_latest_text() {
-        WindowFixture window;
-        window.open();
-        QTest::keyClicks(window.app().password_entry, "abcdef");
-        QTRY_COMPARE_WITH_TIMEOUT(window.credentials->read("ssh_password"),
-                                  std::optional<std::string>("abcdef"), 30000);
-        QTest::keyClick(window.app().password_entry, Qt::Key_Backspace);
-        QTRY_COMPARE_WITH_TIMEOUT(window.credentials->read("ssh_password"),
-                                  std::optional<std::string>("abcde"), 30000);
-        window.app().password_entry->selectAll();
-        QTest::keyClick(window.app().password_entry, Qt::Key_Delete);
-        QTRY_COMPARE_WITH_TIMEOUT(window.credentials->read("ssh_password"),
-                                  std::optional<std::string>(), 30000);
-        QVERIFY(window.settings_text().find("abcde") == std::string::npos);
-    }
-
-    void show_button_toggles_the_echo() {
-        WindowFixture window;
-        window.open();
-        auto& app = window.app();
-        app.show_btn->click();
-        QCOMPARE(app.password_entry->echoMode(), QLineEdit::Normal);
-        QCOMPARE(app.show_btn->text(), QStringLiteral("Hide"));
-        app.show_btn->click();
-        QCOMPARE(app.password_entry->echoMode(), QLineEdit::Password);
-        QCOMPARE(app.show_btn->text(), QStringLiteral("Show"));
     }
 
     void generate_buttons_store_settings_then_calendars_data() {
