@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace orvela::app {
 
@@ -20,6 +24,53 @@ QString font_rules(int font_size, bool bold) {
         rules += QStringLiteral("font-weight: bold;");
     return rules;
 }
+
+constexpr int CHECK_SIZE = 22;
+
+// Fusion with larger check boxes: a rounded square with a one-pixel border, filled with the
+// accent and a white tick when checked.
+class PlannerStyle final : public QProxyStyle {
+  public:
+    PlannerStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight)
+            return CHECK_SIZE;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool dark = option->palette.color(QPalette::Window).lightness() < 128;
+        const bool checked = option->state & State_On;
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(QColor(checked ? ACCENT : dark ? "#949A9F" : "#3E454A"), 1));
+        painter->setBrush(checked ? QColor(ACCENT) : option->palette.color(QPalette::Base));
+        painter->drawRoundedRect(box, 4, 4);
+        if (checked) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + box.width() * 0.25, box.top() + box.height() * 0.52);
+            tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
+            tick.lineTo(box.left() + box.width() * 0.76, box.top() + box.height() * 0.32);
+            painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        }
+        if (option->state & State_HasFocus) {
+            painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(box.adjusted(-1, -1, 1, 1), 5, 5);
+        }
+        painter->restore();
+    }
+};
 
 }  // namespace
 
@@ -62,14 +113,6 @@ QString field_style(bool dark_mode) {
              dark_mode ? "#DCE4EE" : "#1A1A1A");
 }
 
-QString check_style(bool dark_mode) {
-    return QStringLiteral(
-               "QCheckBox { spacing: 0px; } QCheckBox::indicator { width: 22px; height: 22px;"
-               " border: 1px solid %1; border-radius: 4px; background-color: %2; }"
-               " QCheckBox::indicator:checked { background-color: %3; }")
-        .arg(dark_mode ? "#949A9F" : "#3E454A", dark_mode ? "#343638" : "#F9F9FA", ACCENT);
-}
-
 QPalette light_palette() {
     QPalette palette;
     palette.setColor(QPalette::Window, QColor("#EBEBEB"));
@@ -109,8 +152,8 @@ QPalette dark_palette() {
 }
 
 void apply_appearance(bool dark_mode) {
-    if (QApplication::style()->name().compare(QStringLiteral("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!dynamic_cast<PlannerStyle*>(QApplication::style()))
+        QApplication::setStyle(new PlannerStyle());  // the application owns it
     QApplication::setPalette(dark_mode ? dark_palette() : light_palette());
 }
 

@@ -47,12 +47,11 @@ QString panel_style(bool dark_mode);
 QString combo_style(bool dark_mode);
 // Text fields with a one-pixel border.
 QString field_style(bool dark_mode);
-// Check boxes with no text of their own.
-QString check_style(bool dark_mode);
 
 QPalette light_palette();
 QPalette dark_palette();
-// Fusion style and the palette of the appearance for the whole application.
+// Fusion style (with larger check boxes) and the palette of the appearance for the whole
+// application.
 void apply_appearance(bool dark_mode);
 
 // Widgets whose style sheet depends on the appearance; each is restyled at every switch.

@@ -87,7 +87,6 @@ QCheckBox* RemarkablePlannerApp::_make_check(bool checked) {
     auto* check = new QCheckBox();
     check->setChecked(checked);
     check->setFixedWidth(24);
-    _styles.add(check, check_style);
     return check;
 }
 

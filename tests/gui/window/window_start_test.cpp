@@ -210,14 +210,28 @@ class WindowStartTest : public QObject {
         QVERIFY(window.app().is_quitting);
     }
 
-    void icon_and_logo_missing() {
+    void icon_problems_data() {
+        QTest::addColumn<bool>("icon_file");  // an icon.png that is no image, else none
+        QTest::newRow("no icon file") << false;
+        QTest::newRow("icon file that is no image") << true;
+    }
+    void icon_problems() {
+        QFETCH(bool, icon_file);
         WindowFixture window;
+        const std::filesystem::path icon = window.resource_base() / "icon" / "icon.png";
+        if (icon_file) {
+            std::filesystem::create_directories(icon.parent_path());
+            std::ofstream(icon) << "not a png";
+        }
         StdoutCapture out;
-        window.open(false);
-        const std::string expected = "Warning: Icon not found at " +
-                                     (window.resource_base() / "icon" / "icon.png").string() + "\n";
+        window.open();
+        // Said on standard output only; the start goes on without an icon.
+        const std::string expected =
+            icon_file ? "Warning: Could not set window icon: cannot read " + icon.string() + "\n"
+                      : "Warning: Icon not found at " + icon.string() + "\n";
         QCOMPARE(out.text(), expected);
         QVERIFY(window.root().windowIcon().isNull());
+        QVERIFY(window.log_lines().contains("SUCCESS: \u2713 Ready!"));
         QCOMPARE(window.app().logo_image->text(), QStringLiteral("Orvela"));
     }
 
