@@ -1,0 +1,111 @@
+#include "core/workflow/generate_run.h"
+
+#include <exception>
+
+#include "core/config/stored_run_settings.h"
+#include "core/planner/enhanced_planner_generator.h"
+
+namespace orvela {
+
+namespace {
+
+struct RunCalendarList {
+    std::vector<std::string> sources;
+    CalendarColors colors;
+};
+
+// Addresses in list order; when two entries share an address the later colour wins.
+RunCalendarList calendar_list(const std::vector<CalendarEntry>& entries) {
+    RunCalendarList list;
+    for (const CalendarEntry& entry : entries) {
+        if (entry.url.empty())
+            continue;
+        list.sources.push_back(entry.url);
+        if (!entry.color.empty())
+            list.colors[entry.url] = entry.color;
+    }
+    return list;
+}
+
+bool stopped(const GenerateRunControl& control) {
+    return control.stop && control.stop->load();
+}
+
+void tell(const GenerateRunControl& control, GenerateStep step) {
+    if (control.progress)
+        control.progress(GenerateProgress{step});
+}
+
+}  // namespace
+
+GenerateRunReport run_generate(ConfigManager& config, const CalendarFetcher& fetcher,
+                               const GenerateRunInputs& inputs, const WorkflowLog& log,
+                               const GenerateRunControl& control) {
+    GenerateRunReport report;
+    const auto fail = [&](const std::string& message) {
+        log(LogLevel::Error, "\u2717 Error generating planner: " + message);
+        tell(control, GenerateStep::Done);
+    };
+    try {
+        if (stopped(control)) {
+            report.outcome = GenerateRunOutcome::Stopped;
+            return report;
+        }
+        tell(control, GenerateStep::Fetching);
+        log(LogLevel::Info, "Fetching calendar events...");
+        const RunCalendarList calendars = calendar_list(inputs.calendars);
+        CalendarFetchResult fetched =
+            fetcher.fetch_calendars(calendars.sources, inputs.time_zone, inputs.year);
+        if (stopped(control)) {
+            report.outcome = GenerateRunOutcome::Stopped;
+            return report;
+        }
+        if (fetched.all_failed()) {
+            report.outcome = GenerateRunOutcome::NoCalendarData;
+            fail("no calendar could be loaded (" + fetched.failed_source_list() +
+                 "); nothing was written");
+            return report;
+        }
+        for (const std::string& source : fetched.failed_sources) {
+            log(LogLevel::Warning,
+                "Calendar " + source + " could not be loaded; the planner leaves out its events");
+        }
+        for (const auto& [day, events] : fetched.day_map)
+            report.event_total += static_cast<int>(events.size());
+        report.day_total = static_cast<int>(fetched.day_map.size());
+        log(LogLevel::Info, "Found " + std::to_string(report.event_total) + " events across " +
+                                std::to_string(report.day_total) + " days");
+
+        if (stopped(control)) {
+            report.outcome = GenerateRunOutcome::Stopped;
+            return report;
+        }
+        tell(control, GenerateStep::Generating);
+        log(LogLevel::Info, "Generating PDF...");
+        EnhancedPlannerGenerator generator(stored_planner_settings(
+            config, inputs.year,
+            [&log](const std::string& line) { log(LogLevel::Warning, line); }));
+        report.path = config.get_pdf_path(inputs.year);
+        if (report.path.has_parent_path())
+            std::filesystem::create_directories(report.path.parent_path());
+        if (stopped(control)) {
+            report.outcome = GenerateRunOutcome::Stopped;
+            return report;
+        }
+        generator.generate(report.path, &fetched.day_map, &calendars.colors);
+        log(LogLevel::Success, "\u2713 Planner generated successfully: " + report.path.string());
+        // A run without upload counts as a sync for the Last Sync time.
+        config.update_last_sync();
+        report.outcome = GenerateRunOutcome::Generated;
+        tell(control, GenerateStep::Done);
+    } catch (const std::exception& error) {
+        report.outcome = GenerateRunOutcome::Failed;
+        fail(error.what());
+    } catch (...) {
+        report.outcome = GenerateRunOutcome::Failed;
+        fail("unknown error");
+    }
+    return report;
+}
+
+}  // namespace orvela
