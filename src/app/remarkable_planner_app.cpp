@@ -49,7 +49,11 @@ RemarkablePlannerApp::RemarkablePlannerApp(QMainWindow* root_window, AppOptions 
 }
 
 RemarkablePlannerApp::~RemarkablePlannerApp() {
-    // Workers first: they may still queue lines to the window while they end.
+    // Workers first: they may still queue lines to the window while they end. A Generate run
+    // ends at its next step.
+    _stop_run = true;
+    if (_run_thread.joinable())
+        _run_thread.join();
     if (_calendar_test_thread.joinable())
         _calendar_test_thread.join();
     _password_worker.reset();

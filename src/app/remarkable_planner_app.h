@@ -3,7 +3,8 @@
 // (construction, deferred start, icon, close), window_layout.cpp (the column of panels),
 // window_header.cpp (logo and appearance toggle), settings_panel.cpp and hour_pickers.cpp
 // (Settings panel), sync_panel.cpp and ssh_password_field.cpp (Sync panel),
-// calendar_list_editor.cpp (Calendar Feeds) and activity_log.cpp (log).
+// calendar_list_editor.cpp (Calendar Feeds), generate_workflow.cpp (the Generate run) and
+// activity_log.cpp (log).
 #pragma once
 
 #include <QCheckBox>
@@ -39,6 +40,7 @@
 #include "core/desktop/settings_form.h"
 #include "core/device/sync_manager.h"
 #include "core/utils/serial_worker.h"
+#include "core/workflow/generate_run.h"
 #include "core/workflow/workflow_log.h"
 
 namespace orvela::app {
@@ -84,6 +86,8 @@ class RemarkablePlannerApp {
     void _toggle_password_visibility();
     void _generate_planner();
     void _generate_and_sync();
+    // The tray's syncing look; nothing until the tray exists.
+    void _set_tray_icon_syncing(bool syncing);
 
     // Calendar list.
     void _add_calendar_row(const std::string& url = "", std::optional<std::string> color = {},
@@ -142,6 +146,8 @@ class RemarkablePlannerApp {
     QPushButton* show_btn = nullptr;
     QPushButton* sync_button = nullptr;
     QPushButton* generate_button = nullptr;
+    // The step of the run in progress; empty while no run goes.
+    QLabel* run_step_label = nullptr;
     QPlainTextEdit* log_text = nullptr;
     // The initialization error box, once shown.
     QPointer<QMessageBox> error_box;
@@ -187,6 +193,11 @@ class RemarkablePlannerApp {
     void _process_command_queue();
     void _check_device_status();
 
+    // Runs: one at a time. True (after a line saying so) when a run is going on.
+    bool _refuse_while_running();
+    void _show_run_step(GenerateStep step);
+    void _finish_generate_run(bool generated);
+
     std::shared_ptr<const Clock> _clock;
     std::filesystem::path _program_folder;
     std::string _local_time_zone;
@@ -210,6 +221,10 @@ class RemarkablePlannerApp {
     WindowEvents _events;
     std::unique_ptr<SerialWorker> _password_worker;
     std::jthread _calendar_test_thread;
+    // The Generate run: set while it goes (window thread), asked to stop when the window goes.
+    bool _run_in_progress = false;
+    std::atomic<bool> _stop_run{false};
+    std::jthread _run_thread;
 };
 
 }  // namespace orvela::app

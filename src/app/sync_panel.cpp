@@ -88,6 +88,11 @@ QWidget* RemarkablePlannerApp::_create_sync_panel() {
     buttons->addWidget(sync_button);
     buttons->addSpacing(10);
     buttons->addWidget(generate_button);
+    buttons->addSpacing(12);
+    run_step_label = new QLabel();
+    run_step_label->setAccessibleName(QStringLiteral("Run progress"));
+    _styles.add(run_step_label, [](bool dark) { return label_style(MUTED_TEXT, dark, 12); });
+    buttons->addWidget(run_step_label);
     buttons->addStretch(1);
     left->addLayout(buttons);
     columns->addLayout(left, 1);
@@ -168,15 +173,11 @@ void RemarkablePlannerApp::_toggle_password_visibility() {
     show_btn->setText(show_password ? QStringLiteral("Hide") : QStringLiteral("Show"));
 }
 
-// Generate and Generate & Sync store what the window shows first; the runs themselves come
-// with the run workers.
-void RemarkablePlannerApp::_generate_planner() {
-    if (!_save_settings())
-        return;
-    _save_calendars();
-}
-
+// Generate & Sync stores what the window shows; the upload comes with the Sync run. It would
+// write the same planner file as a Generate run, so it waits for none and is refused.
 void RemarkablePlannerApp::_generate_and_sync() {
+    if (_refuse_while_running())
+        return;
     if (!_save_settings())
         return;
     _save_calendars();
