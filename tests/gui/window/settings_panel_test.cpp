@@ -360,16 +360,23 @@ class SettingsPanelTest : public QObject {
         WindowFixture window;
         window.open();
         auto& app = window.app();
-        app.calendar_rows[0]->url_entry->setText("https://a.example/c.ics");
+        // A file that is not there: a Generate run that starts reads nothing off this machine.
+        const std::string address = "file://" + (window.home() / "absent.ics").string();
+        app.calendar_rows[0]->url_entry->setText(QString::fromStdString(address));
         type_into(app.year_var, readable_year ? "2027" : "next");
+        const qsizetype before = window.log_lines().size();
         (sync ? app.sync_button : app.generate_button)->click();
         const ConfigValue stored = window.settings();
         QCOMPARE(stored.contains("calendars"), readable_year);
+        const QStringList lines = window.log_lines().mid(before);
         if (readable_year) {
             QCOMPARE(stored["default_year"].get<int>(), 2027);
             QCOMPARE(stored["calendars"].size(), size_t{1});
-            QCOMPARE(window.log_lines().last(), QStringLiteral("INFO: Saved 1 calendar(s)"));
+            // Stored before the run starts, which Generate & Sync does not do yet.
+            QCOMPARE(lines.value(0), QStringLiteral("INFO: Saved 1 calendar(s)"));
+            QCOMPARE(lines.value(1), sync ? QString() : "INFO: Starting planner generation...");
         }
+        QTRY_VERIFY_WITH_TIMEOUT(app.generate_button->isEnabled(), 60000);
     }
 };
 
