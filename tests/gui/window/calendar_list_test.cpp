@@ -12,11 +12,13 @@
 #include <mutex>
 #include <thread>
 
+#include "feed_server.h"
 #include "gui_test_main.h"
 #include "window_fixture.h"
 
 using orvela::ConfigValue;
 using orvela::LogLevel;
+using orvela::testing::FeedServer;
 using orvela::testing::WindowFixture;
 
 namespace {
@@ -29,58 +31,11 @@ constexpr const char* ONE_EVENT_FEED =
 constexpr const char* EMPTY_FEED =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orvela tests//EN\r\nEND:VCALENDAR\r\n";
 
-// Feeds on loopback: /good.ics (one event), /empty.ics (no event), /slow.ics (one event once the
-// test lets it go); anything else is 404.
-class FeedServer {
-  public:
-    FeedServer() {
-        _server.Get("/good.ics", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(ONE_EVENT_FEED, "text/calendar");
-        });
-        _server.Get("/empty.ics", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(EMPTY_FEED, "text/calendar");
-        });
-        _server.Get("/slow.ics", [this](const httplib::Request&, httplib::Response& response) {
-            std::unique_lock lock(_mutex);
-            _slow_requested = true;
-            _changed.wait_for(lock, std::chrono::seconds(60), [this] { return _released; });
-            response.set_content(ONE_EVENT_FEED, "text/calendar");
-        });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-    }
-    ~FeedServer() {
-        release();
-        _server.stop();
-        _thread.join();
-    }
-    FeedServer(const FeedServer&) = delete;
-    FeedServer& operator=(const FeedServer&) = delete;
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(_port) + path;
-    }
-    bool slow_requested() {
-        std::lock_guard lock(_mutex);
-        return _slow_requested;
-    }
-    void release() {
-        {
-            std::lock_guard lock(_mutex);
-            _released = true;
-        }
-        _changed.notify_all();
-    }
-
-  private:
-    httplib::Server _server;
-    int _port = 0;
-    std::thread _thread;
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _slow_requested = false;
-    bool _released = false;
-};
+// /good.ics (one event), /empty.ics (no event), /slow.ics (one event once the test lets it go).
+FeedServer feed_server() {
+    return FeedServer({{"/good.ics", ONE_EVENT_FEED}, {"/empty.ics", EMPTY_FEED}}, "/slow.ics",
+                      ONE_EVENT_FEED);
+}
 
 QStringList colors_of(const orvela::app::RemarkablePlannerApp& app) {
     QStringList colors;
@@ -282,7 +237,7 @@ class CalendarListTest : public QObject {
     }
 
     void test_calendars_reports_each_feed() {
-        FeedServer server;
+        FeedServer server = feed_server();
         WindowFixture window;
         window.write_settings(
             {{"calendars", calendars_json({{server.url("/good.ics").c_str(), "#2196F3", "Work"},
@@ -314,7 +269,7 @@ class CalendarListTest : public QObject {
     }
 
     void slow_feed_leaves_the_window_answering() {
-        FeedServer server;
+        FeedServer server = feed_server();
         WindowFixture window;
         window.write_settings({{"calendars", calendars_json({{server.url("/slow.ics").c_str(),
                                                               "#2196F3", "Slow"}})}});
@@ -322,7 +277,7 @@ class CalendarListTest : public QObject {
         auto& app = window.app();
         app.test_calendars_button->click();
         QVERIFY(!app.test_calendars_button->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(server.slow_requested(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.held_requested(), 60000);
         // The feed is held; the window thread still runs its timers and takes input.
         bool fired = false;
         QTimer::singleShot(0, [&fired] { fired = true; });

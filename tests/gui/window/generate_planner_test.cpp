@@ -9,10 +9,12 @@
 #include <mutex>
 #include <thread>
 
+#include "feed_server.h"
 #include "gui_test_main.h"
 #include "window_fixture.h"
 
 using orvela::ConfigValue;
+using orvela::testing::FeedServer;
 using orvela::testing::WindowFixture;
 
 namespace {
@@ -24,52 +26,6 @@ constexpr const char* TWO_EVENT_FEED =
     "BEGIN:VEVENT\r\nUID:b@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260316T100000Z\r\n"
     "DTEND:20260316T110000Z\r\nSUMMARY:Review\r\nEND:VEVENT\r\n"
     "END:VCALENDAR\r\n";
-
-// /held.ics answers once the test lets it go; anything else is 404.
-class FeedServer {
-  public:
-    FeedServer() {
-        _server.Get("/held.ics", [this](const httplib::Request&, httplib::Response& response) {
-            std::unique_lock lock(_mutex);
-            _requested = true;
-            _changed.wait_for(lock, std::chrono::seconds(60), [this] { return _released; });
-            response.set_content(TWO_EVENT_FEED, "text/calendar");
-        });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-    }
-    ~FeedServer() {
-        release();
-        _server.stop();
-        _thread.join();
-    }
-    FeedServer(const FeedServer&) = delete;
-    FeedServer& operator=(const FeedServer&) = delete;
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(_port) + path;
-    }
-    bool requested() {
-        std::lock_guard lock(_mutex);
-        return _requested;
-    }
-    void release() {
-        {
-            std::lock_guard lock(_mutex);
-            _released = true;
-        }
-        _changed.notify_all();
-    }
-
-  private:
-    httplib::Server _server;
-    int _port = 0;
-    std::thread _thread;
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    bool _requested = false;
-    bool _released = false;
-};
 
 ConfigValue settings_with_feed(const std::string& url, const std::string& folder) {
     return {
@@ -100,7 +56,7 @@ class GeneratePlannerTest : public QObject {
     }
 
     void run_reports_its_steps_and_refuses_a_second_press() {
-        FeedServer server;
+        FeedServer server({}, "/held.ics", TWO_EVENT_FEED);
         WindowFixture window;
         const std::filesystem::path folder = window.home() / "out" / "planners";
         window.write_settings(settings_with_feed(server.url("/held.ics"), folder.string()));
@@ -110,7 +66,7 @@ class GeneratePlannerTest : public QObject {
         const qsizetype before = window.log_lines().size();
 
         app.generate_button->click();
-        QTRY_VERIFY_WITH_TIMEOUT(server.requested(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.held_requested(), 60000);
         // While the feed is held the run goes on: Generate is off, Generate & Sync stays on but
         // refuses, and so does a second Generate.
         QVERIFY(!app.generate_button->isEnabled());
@@ -142,7 +98,7 @@ class GeneratePlannerTest : public QObject {
     }
 
     void failed_run_keeps_last_sync() {
-        FeedServer server;
+        FeedServer server({}, "/held.ics", TWO_EVENT_FEED);
         WindowFixture window;
         const std::filesystem::path folder = window.home() / "out";
         window.write_settings(settings_with_feed(server.url("/missing.ics"), folder.string()));
