@@ -31,6 +31,7 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+using orvela::bench::monotonic_ns;
 using orvela::bench::WindowStartFigures;
 
 namespace {
@@ -40,12 +41,6 @@ constexpr const char* CONFIG_VARIABLE = "ORVELA_WINDOW_START_CONFIG";
 constexpr const char* PROGRAM_FOLDER_VARIABLE = "ORVELA_WINDOW_START_PROGRAM_FOLDER";
 constexpr int SERVER_START_MS = 10000;
 constexpr int RUN_LIMIT_MS = 30000;
-
-std::int64_t monotonic_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // True when this process sees no network device but loopback.
 bool in_private_network() {

@@ -10,6 +10,9 @@
 
 namespace orvela::bench {
 
+// CLOCK_MONOTONIC in nanoseconds: the clock both the driver and the probe read.
+std::int64_t monotonic_ns();
+
 // Figures of one start, in seconds since the process was started.
 struct WindowStartFigures {
     double main_entered = 0;        // the top of main: loading and linking the libraries

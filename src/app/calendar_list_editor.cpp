@@ -180,7 +180,8 @@ bool RemarkablePlannerApp::_save_calendars() {
 void RemarkablePlannerApp::_test_calendars() {
     if (!calendar_fetcher)
         return;  // the start has not made the fetcher yet
-    _save_calendars();
+    if (!_save_calendars())
+        return;  // its error line is written; the stored list is not what the window shows
     std::vector<CalendarEntry> calendars = config->get_calendars();
     std::string timezone = timezone_var->currentText().toStdString();
     test_calendars_button->setEnabled(false);

@@ -24,7 +24,8 @@ void RemarkablePlannerApp::_generate_planner() {
         return;
     if (!_save_settings())
         return;
-    _save_calendars();
+    if (!_save_calendars())
+        return;  // its error line is written; the stored list is not what the window shows
     std::vector<CalendarEntry> calendars = config->get_calendars();
     const bool any_address =
         std::any_of(calendars.begin(), calendars.end(),

@@ -117,13 +117,8 @@ void run(const GenerateOptions& options) {
     const PlannerSettings settings = layout_settings(options, *config, year);
 
     std::filesystem::path output = options.output;
-    if (output.empty()) {
-        try {
-            output = config->get_pdf_path(year);
-        } catch (const std::runtime_error& error) {
-            throw CliError(error.what());  // a stored planner name that is not a file name
-        }
-    }
+    if (output.empty())
+        output = stored_planner_path(*config, year);
     const std::filesystem::path folder =
         output.has_parent_path() ? output.parent_path() : std::filesystem::path(".");
     if (!options.output.empty() && !std::filesystem::is_directory(folder)) {

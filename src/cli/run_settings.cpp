@@ -80,6 +80,14 @@ const DeviceProfile& resolve_device_profile(const std::string& value, const Conf
                    device_profile_names() + ")");
 }
 
+std::filesystem::path stored_planner_path(const ConfigManager& config, int year) {
+    try {
+        return config.get_pdf_path(year);
+    } catch (const std::runtime_error& error) {
+        throw CliError(error.what());  // a stored planner name that is not a file name
+    }
+}
+
 PlannerSettings run_planner_settings(const ConfigManager& config, int year,
                                      const DeviceProfile& device) {
     // A stored profile that --device replaces is not warned about.

@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ void add_device_option(CLI::App& command, std::string& value);
 const DeviceProfile& resolve_device_profile(const std::string& value, const ConfigManager& config);
 // Layout settings from the store for `year` on `device` (a stored profile has been checked
 // by resolve_device_profile, or --device replaces it).
+// Where the planner of `year` is written from the settings; a stored planner name that is not
+// a file name is a CliError.
+std::filesystem::path stored_planner_path(const ConfigManager& config, int year);
+
 PlannerSettings run_planner_settings(const ConfigManager& config, int year,
                                      const DeviceProfile& device);
 

@@ -129,11 +129,7 @@ void run(const SyncOptions& options) {
         throw CliError("Please add at least one calendar (orvela-cli config set calendars ...)");
     }
     const std::string timezone = resolve_time_zone(options.timezone, *config);
-    try {
-        config->get_pdf_path(year);
-    } catch (const std::runtime_error& error) {
-        throw CliError(error.what());  // a stored planner name that is not a file name
-    }
+    const std::filesystem::path planner_path = stored_planner_path(*config, year);
     std::string password;
     if (!options.password_file.empty()) {
         password = read_password(options.password_file);
@@ -158,7 +154,7 @@ void run(const SyncOptions& options) {
     steps.generate_planner = [&](const DayMap& day_map) {
         const PlannerSettings settings = run_planner_settings(*config, year, device);
         EnhancedPlannerGenerator generator(settings);
-        const std::filesystem::path path = config->get_pdf_path(year);
+        const std::filesystem::path& path = planner_path;
         if (path.has_parent_path())
             std::filesystem::create_directories(path.parent_path());
         generator.generate(path, &day_map, &calendars.colors);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "core/config/fallback_credential_store.h"
@@ -231,6 +232,21 @@ void ConfigManager::set(std::string_view key, ConfigValue value) {
     _config[std::string(key)] = std::move(value);
     _changed.insert(std::string(key));
     _save_locked();
+}
+
+void ConfigManager::set_many(std::vector<std::pair<std::string, ConfigValue>> values) {
+    std::lock_guard lock(_mutex);
+    bool any = false;
+    for (auto& [key, value] : values) {
+        if (key == SSH_PASSWORD_KEY) {
+            throw std::invalid_argument("set_many does not store the SSH password; use set");
+        }
+        _config[key] = std::move(value);
+        _changed.insert(key);
+        any = true;
+    }
+    if (any)
+        _save_locked();
 }
 
 void ConfigManager::save_config() {

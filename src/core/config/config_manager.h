@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/config/config_json.h"
@@ -65,6 +66,8 @@ class ConfigManager {
     // Writes this store's changes onto the file as it now is (under the lock, through a
     // temporary file renamed over it) and takes the result as the map. A new file is readable
     // by its owner only; a replaced one keeps its permissions. Throws std::runtime_error.
+    // Sets several keys (never the SSH password) in their order and writes the file once.
+    void set_many(std::vector<std::pair<std::string, ConfigValue>> values);
     void save_config();
     // Sets `last_sync` to the local date and time now and saves.
     void update_last_sync();

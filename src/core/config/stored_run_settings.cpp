@@ -131,8 +131,12 @@ std::optional<std::string> stored_time_zone(const ConfigManager& config) {
 }
 
 StoredCalendars stored_calendars(ConfigManager& config) {
+    return calendar_sources_of(config.get_calendars());
+}
+
+StoredCalendars calendar_sources_of(const std::vector<CalendarEntry>& entries) {
     StoredCalendars result;
-    for (const CalendarEntry& entry : config.get_calendars()) {
+    for (const CalendarEntry& entry : entries) {
         if (entry.url.empty())
             continue;
         result.sources.push_back(entry.url);

@@ -43,5 +43,8 @@ int stored_year(const ConfigManager& config);
 std::optional<std::string> stored_time_zone(const ConfigManager& config);
 // May take over the older address list and save (see ConfigManager::get_calendars).
 StoredCalendars stored_calendars(ConfigManager& config);
+// The same from a list of entries: addresses in list order, entries without one left out;
+// when two entries share an address the later colour wins.
+StoredCalendars calendar_sources_of(const std::vector<CalendarEntry>& entries);
 
 }  // namespace orvela

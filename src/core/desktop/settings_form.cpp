@@ -96,11 +96,11 @@ std::vector<std::pair<std::string, ConfigValue>> settings_to_store(const Setting
 }
 
 bool save_settings(ConfigManager& config, const SettingsForm& form) {
-    constexpr std::size_t ALL_KEYS = 12;
     auto keys = settings_to_store(form);
-    for (auto& [key, value] : keys)
-        config.set(key, std::move(value));
-    return keys.size() == ALL_KEYS;
+    // The last key is there only when every text before it could be read.
+    const bool complete = !keys.empty() && keys.back().first == "pdf_filename";
+    config.set_many(std::move(keys));
+    return complete;
 }
 
 std::string_view pdf_filename_to_store(std::string_view name_text) {

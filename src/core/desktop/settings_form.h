@@ -41,7 +41,7 @@ SettingsForm settings_form_from_store(const ConfigManager& config, std::string_v
 // (Year or note pages not a whole number, an hour text that cannot be read).
 std::vector<std::pair<std::string, ConfigValue>> settings_to_store(const SettingsForm& form);
 
-// Stores settings_to_store through ConfigManager::set in that order; false when it stopped
+// Stores settings_to_store in that order, in one write of the file; false when it stopped
 // before the last key. A file that cannot be written throws std::runtime_error, as set does.
 bool save_settings(ConfigManager& config, const SettingsForm& form);
 

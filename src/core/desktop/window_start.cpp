@@ -33,11 +33,10 @@ WindowSize window_size_at_start(ConfigManager& config) {
 
 bool dark_mode_at_start(ConfigManager& config) {
     std::optional<ConfigValue> stored = config.get("dark_mode");
-    if (stored && stored->is_boolean() && stored->get<bool>()) {
+    if (stored && stored->is_boolean() && stored->get<bool>())
         config.set("dark_mode", false);
-        stored = config.get("dark_mode");
-    }
-    return stored && stored->is_boolean() && stored->get<bool>();
+    // The window always opens light: a stored dark choice lasts one run.
+    return false;
 }
 
 ResourceFolders resource_folders(const std::filesystem::path& program_folder) {

@@ -14,7 +14,6 @@ namespace orvela {
 
 namespace {
 
-constexpr double HOUR_HEIGHT = 24;  // on the default tablet's page
 constexpr double TIME_COLUMN_WIDTH = 50;
 constexpr double EVENT_COLUMN_START = PAGE_MARGIN + TIME_COLUMN_WIDTH - 10;
 constexpr int MAX_ALL_DAY_BOXES = 3;
@@ -196,9 +195,7 @@ void EnhancedPlannerGenerator::draw_daily_page(Canvas& canvas, const Date& date,
     const double event_column_width = (content_width() - TIME_COLUMN_WIDTH - 6) * 0.5;
     // A taller page gives the hour rows their share of the extra height, so the hours and the
     // to-do list keep their part of the page (and longer titles get more lines).
-    const double hour_height = _settings.device == DEFAULT_DEVICE_PROFILE
-                                   ? HOUR_HEIGHT
-                                   : HOUR_HEIGHT * page_height() / REMARKABLE_HEIGHT;
+    const double hour_height = HOUR_ROW_HEIGHT * (page_height() / REMARKABLE_HEIGHT);
     const double half_hour = hour_height / 2;
     canvas.set_stroke_color(colors::LIGHT_GREY);
     canvas.set_line_width(0.5);

@@ -82,11 +82,8 @@ void EnhancedPlannerGenerator::_generate_week_page(Canvas& canvas, const Date& w
 void EnhancedPlannerGenerator::_draw_week_row_events(Canvas& canvas, const Date& date, double left,
                                                      double bottom, double width, double height) {
     // The taller rows of another tablet's page hold as many boxes per column as fit.
-    const size_t per_column =
-        _settings.device == DEFAULT_DEVICE_PROFILE
-            ? EVENTS_PER_COLUMN
-            : std::max<size_t>(EVENTS_PER_COLUMN,
-                               static_cast<size_t>((height - 7 - BOX_HEIGHT) / BOX_STEP) + 1);
+    const size_t per_column = std::max<size_t>(
+        EVENTS_PER_COLUMN, static_cast<size_t>((height - 7 - BOX_HEIGHT) / BOX_STEP) + 1);
     const size_t limit = EVENT_COLUMNS * per_column;
     const std::optional<DayEvents> events = events_for(date, limit);
     if (!events)

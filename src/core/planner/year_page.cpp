@@ -44,9 +44,7 @@ void EnhancedPlannerGenerator::_draw_year_month_grid(Canvas& canvas, int month, 
     // On a larger page the mini-months' text and header grow with them, as far as both sides
     // allow, so the numbers do not stand lost in wide cells (the default page keeps 1).
     const double scale =
-        _settings.device == DEFAULT_DEVICE_PROFILE
-            ? 1.0
-            : std::max(1.0, std::min(width / DEFAULT_MONTH_WIDTH, height / DEFAULT_MONTH_HEIGHT));
+        std::max(1.0, std::min(width / DEFAULT_MONTH_WIDTH, height / DEFAULT_MONTH_HEIGHT));
     const double name_size = 7 * scale;
     const double text_size = 5 * scale;
     const double cell_width = width / 7;

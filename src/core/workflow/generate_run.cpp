@@ -9,24 +9,6 @@ namespace orvela {
 
 namespace {
 
-struct RunCalendarList {
-    std::vector<std::string> sources;
-    CalendarColors colors;
-};
-
-// Addresses in list order; when two entries share an address the later colour wins.
-RunCalendarList calendar_list(const std::vector<CalendarEntry>& entries) {
-    RunCalendarList list;
-    for (const CalendarEntry& entry : entries) {
-        if (entry.url.empty())
-            continue;
-        list.sources.push_back(entry.url);
-        if (!entry.color.empty())
-            list.colors[entry.url] = entry.color;
-    }
-    return list;
-}
-
 bool stopped(const GenerateRunControl& control) {
     return control.stop && control.stop->load();
 }
@@ -53,7 +35,7 @@ GenerateRunReport run_generate(ConfigManager& config, const CalendarFetcher& fet
         }
         tell(control, GenerateStep::Fetching);
         log(LogLevel::Info, "Fetching calendar events...");
-        const RunCalendarList calendars = calendar_list(inputs.calendars);
+        const StoredCalendars calendars = calendar_sources_of(inputs.calendars);
         CalendarFetchResult fetched =
             fetcher.fetch_calendars(calendars.sources, inputs.time_zone, inputs.year);
         if (stopped(control)) {
