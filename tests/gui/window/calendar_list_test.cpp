@@ -12,8 +12,8 @@
 #include <mutex>
 #include <thread>
 
-#include "feed_server.h"
 #include "gui_test_main.h"
+#include "support/feed_server.h"
 #include "window_fixture.h"
 
 using orvela::ConfigValue;

@@ -1,6 +1,5 @@
 // Test Calendars against a real HTTP server on loopback: the lines it writes and their levels.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <map>
@@ -8,12 +7,14 @@
 
 #include "core/desktop/calendar_test.h"
 #include "core/utils/diagnostics.h"
+#include "support/feed_server.h"
 #include "support/temp_home.h"
 
 namespace orvela {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::FeedServer;
 
 std::string event(const std::string& uid, const std::string& start) {
     return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:Meeting " + uid + "\r\nDTSTART:" + start +
@@ -22,42 +23,6 @@ std::string event(const std::string& uid, const std::string& start) {
 std::string calendar(const std::string& events) {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + events + "END:VCALENDAR\r\n";
 }
-
-// Feeds on 127.0.0.1; any other path answers 404.
-class FeedServer {
-  public:
-    explicit FeedServer(std::map<std::string, std::string> feeds) : _feeds(std::move(feeds)) {
-        _server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-            const auto feed = _feeds.find(request.path);
-            if (feed == _feeds.end()) {
-                response.status = 404;
-                response.set_content("not here", "text/plain");
-                return;
-            }
-            response.set_content(feed->second, "text/calendar");
-        });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !_server.is_running(); ++i)
-            std::this_thread::sleep_for(1ms);
-    }
-    ~FeedServer() {
-        _server.stop();
-        _thread.join();
-    }
-    FeedServer(const FeedServer&) = delete;
-    FeedServer& operator=(const FeedServer&) = delete;
-
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(_port) + path;
-    }
-
-  private:
-    const std::map<std::string, std::string> _feeds;
-    httplib::Server _server;
-    std::thread _thread;
-    int _port = 0;
-};
 
 struct Line {
     LogLevel level;

@@ -1,7 +1,6 @@
 // A Generate run against feeds served on loopback: its lines, the file it writes, the stored
 // last sync time, and a stop between steps.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <fstream>
@@ -11,11 +10,13 @@
 #include <vector>
 
 #include "core/workflow/generate_run.h"
+#include "support/feed_server.h"
 #include "support/temp_home.h"
 
 namespace orvela {
 namespace {
 
+using testing::FeedServer;
 using testing::TempDir;
 using testing::TempHome;
 
@@ -29,39 +30,6 @@ constexpr const char* ONE_EVENT_FEED =
 constexpr const char* EMPTY_FEED =
     "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orvela tests//EN\r\nEND:VCALENDAR\r\n";
 constexpr const char* EARLIER_SYNC = "2025-01-05T15:07:00.000000";
-
-class FeedServer {
-  public:
-    FeedServer() {
-        for (const auto& [path, body] :
-             {std::pair{"/one.ics", ONE_EVENT_FEED}, std::pair{"/empty.ics", EMPTY_FEED}}) {
-            _server.Get(path, [this, body](const httplib::Request&, httplib::Response& response) {
-                if (on_request)
-                    on_request();
-                response.set_content(body, "text/calendar");
-            });
-        }
-        _server.Get("/missing.ics", [](const httplib::Request&, httplib::Response& response) {
-            response.status = 404;
-        });
-        _port = _server.bind_to_any_port("127.0.0.1");
-        _thread = std::thread([this] { _server.listen_after_bind(); });
-    }
-    ~FeedServer() {
-        _server.stop();
-        _thread.join();
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(_port) + path;
-    }
-    // Called on the server's thread before a feed is served.
-    std::function<void()> on_request;
-
-  private:
-    httplib::Server _server;
-    int _port = 0;
-    std::thread _thread;
-};
 
 struct LoggedLine {
     LogLevel level;
@@ -96,7 +64,7 @@ class GenerateRunTest : public ::testing::Test {
 
     TempHome home;
     TempDir cache;
-    FeedServer server;
+    FeedServer server{{{"/one.ics", ONE_EVENT_FEED}, {"/empty.ics", EMPTY_FEED}}};
     ConfigManager config;
     CalendarFetcher fetcher;
     std::vector<LoggedLine> lines;

@@ -1,13 +1,16 @@
-#include "feed_server.h"
+#include "support/feed_server.h"
 
 #include <chrono>
+#include <thread>
 
 namespace orvela::testing {
 
 FeedServer::FeedServer(std::map<std::string, std::string> feeds, std::string held_path,
                        std::string held_body) {
     for (auto& [path, body] : feeds) {
-        _server.Get(path, [body](const httplib::Request&, httplib::Response& response) {
+        _server.Get(path, [this, body](const httplib::Request&, httplib::Response& response) {
+            if (on_request)
+                on_request();
             response.set_content(body, "text/calendar");
         });
     }
@@ -22,6 +25,8 @@ FeedServer::FeedServer(std::map<std::string, std::string> feeds, std::string hel
     }
     _port = _server.bind_to_any_port("127.0.0.1");
     _thread = std::thread([this] { _server.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !_server.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FeedServer::~FeedServer() {

@@ -1,10 +1,11 @@
-// Calendar feeds served on loopback for the window tests: fixed feeds answered at once, and one
-// held feed answered only once the test lets it go; any other path is 404.
+// Calendar feeds served on 127.0.0.1 for tests: fixed feeds answered at once, and one held feed
+// answered only once the test lets it go; any other path is 404.
 #pragma once
 
 #include <httplib.h>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,6 +24,8 @@ class FeedServer {
     FeedServer& operator=(const FeedServer&) = delete;
 
     std::string url(const std::string& path) const;
+    // Called on the server's thread before a fixed feed is served (set it between requests).
+    std::function<void()> on_request;
     // Whether the held feed has been asked for.
     bool held_requested();
     void release();
