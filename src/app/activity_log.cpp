@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QThread>
 
+#include <cstdio>
+
 #include "app/remarkable_planner_app.h"
 #include "core/desktop/friendly_time.h"
 #include "core/desktop/log_line.h"
@@ -48,6 +50,12 @@ void RemarkablePlannerApp::_append_log_line(const QString& line) {
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);  // each appended paragraph is a line of its own
     log_text->appendPlainText(text);
+    if (_log_to_stdout) {
+        const QByteArray bytes = text.toUtf8();
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
     log_text->verticalScrollBar()->setValue(log_text->verticalScrollBar()->maximum());
     // Drawn now, even when the window thread goes straight on with a long step.
     log_text->viewport()->repaint();

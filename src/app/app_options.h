@@ -22,6 +22,9 @@ struct AppOptions {
     std::shared_ptr<CredentialStore> credentials;
     // The folder of the program, from which the icon and logo folders are found.
     std::filesystem::path program_folder;
+    // Every activity-log line is also written to standard output (the program does this, so a
+    // window started from a terminal or a session manager leaves a trace; tests keep it quiet).
+    bool log_to_stdout = false;
     // The zone shown when none is stored; detected from the system when absent.
     std::optional<std::string> local_time_zone;
 };

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     auto store_warnings = std::make_shared<orvela::app::LogRelay>();
     orvela::app::AppOptions options;
     options.program_folder = QCoreApplication::applicationDirPath().toStdString();
+    options.log_to_stdout = true;
     options.credentials = std::make_shared<orvela::app::DeferredCredentialStore>([store_warnings] {
         return orvela::platform::make_platform_credential_store(
             [store_warnings](std::string_view warning) {

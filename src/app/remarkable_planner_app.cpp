@@ -27,6 +27,7 @@ RemarkablePlannerApp::RemarkablePlannerApp(QMainWindow* root_window, AppOptions 
     : root(root_window),
       _clock(options.clock ? std::move(options.clock) : system_clock()),
       _program_folder(std::move(options.program_folder)),
+      _log_to_stdout(options.log_to_stdout),
       _dialogs(std::move(dialogs)) {
     root->setWindowTitle(QStringLiteral("Orvela"));
     _set_window_icon();

@@ -200,6 +200,7 @@ class RemarkablePlannerApp {
 
     std::shared_ptr<const Clock> _clock;
     std::filesystem::path _program_folder;
+    bool _log_to_stdout = false;
     std::string _local_time_zone;
     Dialogs _dialogs;
     ThemeStyles _styles{false};
