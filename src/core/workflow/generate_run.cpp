@@ -21,7 +21,7 @@ GenerateRunReport run_generate(ConfigManager& config, const CalendarFetcher& fet
             return report;
         }
         const StoredCalendars calendars = calendar_sources_of(inputs.calendars);
-        control.tell({RunStep::Fetching, 0, calendars.sources.size()});
+        control.tell({RunStep::Fetching});
         log(LogLevel::Info, "Fetching calendar events...");
         CalendarFetchResult fetched =
             fetcher.fetch_calendars(calendars.sources, inputs.time_zone, inputs.year,

@@ -66,7 +66,6 @@ SyncRunReport run_sync(ConfigManager& config, const CalendarFetcher& fetcher,
         SyncWorkflowSteps steps;
         use_sync_manager(steps, manager);
         steps.fetch_day_map = [&] {
-            control.tell({RunStep::Fetching, 0, calendars.sources.size()});
             return fetcher.fetch_calendars(calendars.sources, inputs.time_zone, year,
                                            [&control](size_t read, size_t total) {
                                                control.tell({RunStep::Fetching, read, total});

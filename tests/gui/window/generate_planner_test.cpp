@@ -72,7 +72,7 @@ class GeneratePlannerTest : public QObject {
         QVERIFY(!app.generate_button->isEnabled());
         QVERIFY(app.sync_button->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(app.run_step_label->text(),
-                                  QStringLiteral("Fetching calendars (0 of 1)\u2026"), 30000);
+                                  QStringLiteral("Fetching calendars\u2026"), 30000);
         app.sync_button->click();
         app._generate_planner();
         QCOMPARE(window.log_lines().mid(window.log_lines().size() - 2),

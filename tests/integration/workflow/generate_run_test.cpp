@@ -90,8 +90,8 @@ TEST_F(GenerateRunTest, WritesThePlannerIntoAMissingFolderAndStoresTheTime) {
         {LogLevel::Success, "\u2713 Planner generated successfully: " + planner_path().string()},
     };
     EXPECT_EQ(lines, expected);
-    // The two feeds are counted as they are read, the blank row not at all.
-    EXPECT_EQ(steps, (std::vector<RunProgress>{{RunStep::Fetching, 0, 2},
+    // The step, then the two feeds counted as they are read; the blank row is no calendar.
+    EXPECT_EQ(steps, (std::vector<RunProgress>{{RunStep::Fetching},
                                                {RunStep::Fetching, 1, 2},
                                                {RunStep::Fetching, 2, 2},
                                                {RunStep::Generating},
