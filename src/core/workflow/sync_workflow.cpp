@@ -101,6 +101,8 @@ SyncRunReport run_steps(const SyncWorkflowSteps& steps, const WorkflowLog& log,
         control.tell({RunStep::Detecting});
         log(LogLevel::Info, "Detecting reMarkable device...");
         const DetectResult detected = steps.detect();
+        if (stopped())
+            return report;
         if (!detected.connected) {
             log(LogLevel::Error, "\u274c reMarkable not detected");
             log(LogLevel::Info, "Please connect device via USB and power it on");
