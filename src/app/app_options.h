@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/config/credential_store.h"
+#include "core/device/tablet_endpoint.h"
 #include "core/utils/clock.h"
 
 namespace orvela::app {
@@ -27,6 +28,8 @@ struct AppOptions {
     bool log_to_stdout = false;
     // The zone shown when none is stored; detected from the system when absent.
     std::optional<std::string> local_time_zone;
+    // Where the tablet answers; tests point it at loopback.
+    TabletEndpoint tablet_endpoint;
 };
 
 }  // namespace orvela::app

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QMessageBox>
 
 namespace orvela::app {
 
@@ -28,6 +29,12 @@ Dialogs standard_dialogs() {
         if (folder.isEmpty())
             return std::nullopt;
         return folder;
+    };
+    dialogs.show_info = [](QWidget* parent, const QString& title, const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->show();
     };
     return dialogs;
 }

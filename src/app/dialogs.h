@@ -19,6 +19,8 @@ struct Dialogs {
     std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> choose_color;
     // "Select Output Folder", opened in `start`: the picked folder, nothing when cancelled.
     std::function<std::optional<QString>(QWidget* parent, const QString& start)> choose_folder;
+    // An information box with an OK button; the window goes on while it is up.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> show_info;
 };
 
 // The toolkit's own dialogs.

@@ -1,6 +1,6 @@
-// The Generate Planner button: the handler saves what the window shows and starts the run on a
-// worker; the run's lines and steps come back to the window thread in order, and the end of the
-// run brings the buttons back.
+// The Generate Planner button, and what the Generate and Sync runs share: the handler's first
+// steps, the one run at a time, the worker the run goes on, its step line and the end of a run.
+// The run's lines and steps come back to the window thread in order.
 #include <QMetaObject>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include "app/remarkable_planner_app.h"
 #include "core/config/stored_run_settings.h"
 #include "core/desktop/friendly_time.h"
+#include "core/desktop/run_step_text.h"
 
 namespace orvela::app {
 
@@ -18,69 +19,86 @@ bool RemarkablePlannerApp::_refuse_while_running() {
     return true;
 }
 
-void RemarkablePlannerApp::_generate_planner() {
-    // Two runs would write the same planner file.
-    if (_refuse_while_running())
-        return;
+std::optional<GenerateRunInputs> RemarkablePlannerApp::_prepare_run() {
     if (!_save_settings())
-        return;
+        return std::nullopt;
     if (!_save_calendars())
-        return;  // its error line is written; the stored list is not what the window shows
+        return std::nullopt;  // its error line is written; the stored list is not what is shown
     std::vector<CalendarEntry> calendars = config->get_calendars();
     const bool any_address =
         std::any_of(calendars.begin(), calendars.end(),
                     [](const CalendarEntry& entry) { return !entry.url.empty(); });
     if (!any_address) {
         _log("Please add at least one calendar", LogLevel::Warning);
-        return;
+        return std::nullopt;
     }
     if (!calendar_fetcher)
-        return;  // the start has not made the fetcher yet
+        return std::nullopt;  // the start has not made it yet
 
     bool year_read = false;
     int year = year_var->currentText().trimmed().toInt(&year_read);
     if (!year_read)
         year = stored_year(*config);
-    GenerateRunInputs inputs{std::move(calendars), year, timezone_var->currentText().toStdString()};
+    return GenerateRunInputs{std::move(calendars), year, timezone_var->currentText().toStdString()};
+}
 
+void RemarkablePlannerApp::_begin_run(const std::string& start_line) {
     generate_button->setEnabled(false);
     _run_in_progress = true;
-    _log("Starting planner generation...");
-    _set_tray_icon_syncing(true);
+    _log(start_line);
+}
 
+void RemarkablePlannerApp::_start_run_worker(std::function<void()> body) {
     if (_run_thread.joinable())
         _run_thread.join();  // the previous run, which has ended
     _stop_run = false;
+    _run_thread = std::jthread(std::move(body));
+}
+
+RunControl RemarkablePlannerApp::_run_control() {
+    RunControl control;
+    control.stop = &_stop_run;
+    control.progress = [this](const RunProgress& progress) {
+        QMetaObject::invokeMethod(
+            &_events, [this, progress] { _show_run_step(progress); }, Qt::QueuedConnection);
+    };
+    return control;
+}
+
+void RemarkablePlannerApp::_end_run() {
+    generate_button->setEnabled(true);
+    sync_button->setEnabled(true);
+    _show_run_step({RunStep::Done});
+    _run_in_progress = false;
+    _on_run_ended();
+}
+
+void RemarkablePlannerApp::_show_run_step(const RunProgress& progress) {
+    // A step told just before the run ended arrives after the end: the line stays idle.
+    if (!_run_in_progress && progress.step != RunStep::Done)
+        return;
+    run_step_label->setText(QString::fromStdString(desktop::run_step_text(progress)));
+}
+
+void RemarkablePlannerApp::_generate_planner() {
+    // Two runs would write the same planner file.
+    if (_refuse_while_running())
+        return;
+    std::optional<GenerateRunInputs> inputs = _prepare_run();
+    if (!inputs)
+        return;
+    _begin_run("Starting planner generation...");
+    _set_tray_icon_syncing(true);
     // Fetching and rendering take seconds: the window thread does not wait for them.
-    _run_thread = std::jthread([this, inputs = std::move(inputs)] {
-        GenerateRunControl control;
-        control.stop = &_stop_run;
-        control.progress = [this](const GenerateProgress& progress) {
-            QMetaObject::invokeMethod(
-                &_events, [this, step = progress.step] { _show_run_step(step); },
-                Qt::QueuedConnection);
-        };
+    _start_run_worker([this, inputs = std::move(*inputs)] {
         const GenerateRunReport report = run_generate(
             *config, *calendar_fetcher, inputs,
-            [this](LogLevel level, const std::string& message) { _log(message, level); }, control);
+            [this](LogLevel level, const std::string& message) { _log(message, level); },
+            _run_control());
         const bool generated = report.outcome == GenerateRunOutcome::Generated;
         QMetaObject::invokeMethod(
             &_events, [this, generated] { _finish_generate_run(generated); }, Qt::QueuedConnection);
     });
-}
-
-void RemarkablePlannerApp::_show_run_step(GenerateStep step) {
-    switch (step) {
-        case GenerateStep::Fetching:
-            run_step_label->setText(QStringLiteral("Fetching calendars\u2026"));
-            break;
-        case GenerateStep::Generating:
-            run_step_label->setText(QStringLiteral("Generating planner\u2026"));
-            break;
-        case GenerateStep::Done:
-            run_step_label->clear();
-            break;
-    }
 }
 
 void RemarkablePlannerApp::_finish_generate_run(bool generated) {
@@ -90,12 +108,11 @@ void RemarkablePlannerApp::_finish_generate_run(bool generated) {
         _set_last_sync_text(desktop::format_friendly_time(now, now));
     }
     _set_tray_icon_syncing(false);
-    generate_button->setEnabled(true);
-    sync_button->setEnabled(true);
-    _show_run_step(GenerateStep::Done);
-    _run_in_progress = false;
+    _end_run();
 }
 
 void RemarkablePlannerApp::_set_tray_icon_syncing(bool) {}
+
+void RemarkablePlannerApp::_on_run_ended() {}  // filled by the device monitor
 
 }  // namespace orvela::app

@@ -28,6 +28,7 @@ RemarkablePlannerApp::RemarkablePlannerApp(QMainWindow* root_window, AppOptions 
       _clock(options.clock ? std::move(options.clock) : system_clock()),
       _program_folder(std::move(options.program_folder)),
       _log_to_stdout(options.log_to_stdout),
+      _tablet_endpoint(std::move(options.tablet_endpoint)),
       _dialogs(std::move(dialogs)) {
     root->setWindowTitle(QStringLiteral("Orvela"));
     _set_window_icon();
@@ -50,8 +51,8 @@ RemarkablePlannerApp::RemarkablePlannerApp(QMainWindow* root_window, AppOptions 
 }
 
 RemarkablePlannerApp::~RemarkablePlannerApp() {
-    // Workers first: they may still queue lines to the window while they end. A Generate run
-    // ends at its next step.
+    // Workers first: they may still queue lines to the window while they end. A run ends at its
+    // next step (an upload that has begun is finished first).
     _stop_run = true;
     if (_run_thread.joinable())
         _run_thread.join();
@@ -77,7 +78,7 @@ void RemarkablePlannerApp::_load_heavy_dependencies() {
         std::filesystem::path sync_folder = config->config_dir();
         if (folder && !folder->is_null())
             sync_folder = folder->is_string() ? folder->get<std::string>() : folder->dump();
-        sync_manager = std::make_unique<RemarkableSyncManager>(sync_folder);
+        sync_manager = std::make_unique<RemarkableSyncManager>(sync_folder, _tablet_endpoint);
         _load_calendars();
         _setup_system_tray();
         _start_usb_monitoring();

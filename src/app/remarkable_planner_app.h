@@ -3,8 +3,8 @@
 // (construction, deferred start, icon, close), window_layout.cpp (the column of panels),
 // window_header.cpp (logo and appearance toggle), settings_panel.cpp and hour_pickers.cpp
 // (Settings panel), sync_panel.cpp and ssh_password_field.cpp (Sync panel),
-// calendar_list_editor.cpp (Calendar Feeds), generate_workflow.cpp (the Generate run) and
-// activity_log.cpp (log).
+// calendar_list_editor.cpp (Calendar Feeds), generate_workflow.cpp (the Generate run and what
+// every run shares), sync_workflow.cpp (the Sync run) and activity_log.cpp (log).
 #pragma once
 
 #include <QCheckBox>
@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,8 @@
 #include "core/device/sync_manager.h"
 #include "core/utils/serial_worker.h"
 #include "core/workflow/generate_run.h"
+#include "core/workflow/run_progress.h"
+#include "core/workflow/sync_workflow.h"
 #include "core/workflow/workflow_log.h"
 
 namespace orvela::app {
@@ -99,6 +102,14 @@ class RemarkablePlannerApp {
     // False when the list could not be stored.
     bool _save_calendars();
     void _test_calendars();
+
+    // Sync run.
+    // The end of a Sync run on the window thread: what the outcome sets, then the end of a run.
+    void _finish_sync_run(SyncRunOutcome outcome);
+    // Declared here until the device monitor's block comes; filled by the device monitor.
+    void _on_run_ended();
+    // Declared here until the tray's block comes; replaced by the tray.
+    void _set_tray_icon_state(const std::string& state = "default");
 
     // State (window thread).
     QMainWindow* root;
@@ -195,13 +206,25 @@ class RemarkablePlannerApp {
 
     // Runs: one at a time. True (after a line saying so) when a run is going on.
     bool _refuse_while_running();
-    void _show_run_step(GenerateStep step);
+    // The first steps of both handlers: store what the window shows and read the calendars,
+    // year and zone; nothing (after the line saying why) when no run can start.
+    std::optional<GenerateRunInputs> _prepare_run();
+    // Generate off, the run marked as going, its start line.
+    void _begin_run(const std::string& start_line);
+    // Starts `body` on the run's worker; the window thread does not wait for it.
+    void _start_run_worker(std::function<void()> body);
+    // The worker's stop flag, and its steps shown on the step line (queued to the window).
+    RunControl _run_control();
+    // Both buttons on, the step line idle, the run marked as ended; then _on_run_ended.
+    void _end_run();
+    void _show_run_step(const RunProgress& progress);
     void _finish_generate_run(bool generated);
 
     std::shared_ptr<const Clock> _clock;
     std::filesystem::path _program_folder;
     bool _log_to_stdout = false;
     std::string _local_time_zone;
+    TabletEndpoint _tablet_endpoint;
     Dialogs _dialogs;
     ThemeStyles _styles{false};
     QVBoxLayout* _calendar_list_layout = nullptr;
@@ -222,7 +245,8 @@ class RemarkablePlannerApp {
     WindowEvents _events;
     std::unique_ptr<SerialWorker> _password_worker;
     std::jthread _calendar_test_thread;
-    // The Generate run: set while it goes (window thread), asked to stop when the window goes.
+    // The Generate or Sync run: set while it goes (window thread), asked to stop when the
+    // window goes.
     bool _run_in_progress = false;
     std::atomic<bool> _stop_run{false};
     std::jthread _run_thread;

@@ -173,14 +173,4 @@ void RemarkablePlannerApp::_toggle_password_visibility() {
     show_btn->setText(show_password ? QStringLiteral("Hide") : QStringLiteral("Show"));
 }
 
-// Generate & Sync stores what the window shows; the upload comes with the Sync run. It would
-// write the same planner file as a Generate run, so it waits for none and is refused.
-void RemarkablePlannerApp::_generate_and_sync() {
-    if (_refuse_while_running())
-        return;
-    if (!_save_settings())
-        return;
-    _save_calendars();
-}
-
 }  // namespace orvela::app

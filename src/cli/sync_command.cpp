@@ -20,11 +20,10 @@
 #include "core/calendar/time_zone.h"
 #include "core/config/stored_run_settings.h"
 #include "core/device/sync_manager.h"
-#include "core/planner/enhanced_planner_generator.h"
 #include "core/utils/diagnostics.h"
 #include "core/utils/file_descriptor.h"
 #include "core/workflow/run_lock.h"
-#include "core/workflow/sync_workflow.h"
+#include "core/workflow/sync_run.h"
 
 namespace orvela::cli {
 
@@ -93,16 +92,6 @@ std::string read_password(const std::string& source) {
     return password;
 }
 
-std::string stored_text(const ConfigManager& config, const char* key) {
-    const auto value = config.get(key);
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
-std::filesystem::path stored_sync_folder(const ConfigManager& config) {
-    const std::string folder = stored_text(config, "sync_folder");
-    return folder.empty() ? default_sync_folder() : std::filesystem::path(folder);
-}
-
 RunLock take_run_lock(const std::filesystem::path& config_dir) {
     RunLockWait wait;
     wait.on_wait = [](long pid) {
@@ -124,18 +113,18 @@ void run(const SyncOptions& options) {
     const std::unique_ptr<ConfigManager> config = open_config(options.config_path);
     const int year = resolve_year(options.year, *config);
     const DeviceProfile& device = resolve_device_profile(options.device, *config);
-    const StoredCalendars calendars = stored_calendars(*config);
-    if (calendars.sources.empty()) {
+    std::vector<CalendarEntry> calendars = config->get_calendars();
+    if (calendar_sources_of(calendars).sources.empty()) {
         throw CliError("Please add at least one calendar (orvela-cli config set calendars ...)");
     }
     const std::string timezone = resolve_time_zone(options.timezone, *config);
-    const std::filesystem::path planner_path = stored_planner_path(*config, year);
+    stored_planner_path(*config, year);  // a stored planner name that is no file name stops here
     std::string password;
     if (!options.password_file.empty()) {
         password = read_password(options.password_file);
     } else {
         try {
-            password = stored_text(*config, "ssh_password");
+            password = stored_ssh_password(*config);
         } catch (const CredentialStoreError& error) {
             std::cerr << "orvela-cli: warning: the stored SSH password cannot be read ("
                       << printable_message(error.what()) << "); use --password-file\n";
@@ -145,37 +134,9 @@ void run(const SyncOptions& options) {
     RemarkableSyncManager manager(stored_sync_folder(*config), options.endpoint,
                                   config->config_dir() / "known_hosts");
     const CalendarFetcher fetcher;
-
-    SyncWorkflowSteps steps;
-    use_sync_manager(steps, manager);
-    steps.fetch_day_map = [&] {
-        return fetcher.fetch_calendars(calendars.sources, timezone, year);
-    };
-    steps.generate_planner = [&](const DayMap& day_map) {
-        const PlannerSettings settings = run_planner_settings(*config, year, device);
-        EnhancedPlannerGenerator generator(settings);
-        const std::filesystem::path& path = planner_path;
-        if (path.has_parent_path())
-            std::filesystem::create_directories(path.parent_path());
-        generator.generate(path, &day_map, &calendars.colors);
-        return GeneratedPlanner{path,
-                                {year, settings.week_starts_sunday, settings.daily_note_pages,
-                                 generator.total_pages(), std::string(settings.device.name)}};
-    };
-    steps.device_filename = [&] { return config->get_pdf_filename(year); };
-    steps.ssh_password = [&] { return password; };
-    steps.load_device_record = [&] {
-        return DeviceDocumentRecord{stored_text(*config, "device_doc_uuid"),
-                                    stored_text(*config, "device_doc_layout")};
-    };
-    steps.store_device_record = [&](const DeviceDocumentRecord& record) {
-        config->set("device_doc_uuid", record.doc_uuid);
-        config->set("device_doc_layout", record.layout);
-    };
-    steps.store_last_sync = [&] { config->update_last_sync(); };
-
+    SyncRunInputs inputs{std::move(calendars), year, timezone, password, &device};
     const SyncRunReport report =
-        run_sync_workflow(steps, [](LogLevel level, const std::string& message) {
+        run_sync(*config, fetcher, manager, inputs, [](LogLevel level, const std::string& message) {
             std::cout << printable_log_line(level, message) << "\n";
             std::cout.flush();
         });
@@ -192,6 +153,7 @@ void run(const SyncOptions& options) {
             throw CliError("no calendar could be loaded; nothing was generated or uploaded",
                            EXIT_NO_CALENDAR_DATA);
         case SyncRunOutcome::Failed:
+        case SyncRunOutcome::Stopped:  // nothing stops this run
             break;
     }
     throw CliError("the sync run failed", 1);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -308,9 +309,9 @@ EventList CalendarFetcher::fetch_calendar(const std::string& address,
     return _finish_load(load, timezone_name, source_url.value_or(load.url), report);
 }
 
-CalendarFetchResult CalendarFetcher::fetch_calendars(const std::vector<std::string>& sources,
-                                                     const std::string& timezone_name,
-                                                     std::optional<int> year) const {
+CalendarFetchResult CalendarFetcher::fetch_calendars(
+    const std::vector<std::string>& sources, const std::string& timezone_name,
+    std::optional<int> year, const std::function<void(size_t, size_t)>& on_source_read) const {
     const int planner_year = year.value_or(_current_year());
     std::vector<SourceLoad> loads;
     loads.reserve(sources.size());
@@ -327,12 +328,24 @@ CalendarFetchResult CalendarFetcher::fetch_calendars(const std::vector<std::stri
     const auto least_for_a_request =
         std::min<std::chrono::milliseconds>(_http_timeout / 10, std::chrono::seconds(1));
     std::atomic<size_t> next{0};
+    std::mutex read_mutex;
+    size_t read_count = 0;
+    const auto tell_read = [&] {
+        if (!on_source_read)
+            return;
+        const std::lock_guard lock(read_mutex);
+        try {
+            on_source_read(++read_count, loads.size());
+        } catch (...) {  // a helper thread never throws; the count is only for show
+        }
+    };
     auto read_next_sources = [&] {
         for (size_t i = next++; i < loads.size(); i = next++) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left >= least_for_a_request || loads[i].url.rfind(FILE_SCHEME, 0) == 0) {
                 _read_source(loads[i], std::max(left, std::chrono::milliseconds(1)));
+                tell_read();
                 continue;
             }
             try {
@@ -343,6 +356,7 @@ CalendarFetchResult CalendarFetcher::fetch_calendars(const std::vector<std::stri
             } catch (...) {  // also an allocation failure: a helper thread never throws
                 loads[i].error = std::current_exception();
             }
+            tell_read();
         }
     };
     {

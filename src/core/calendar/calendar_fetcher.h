@@ -6,6 +6,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,11 +57,13 @@ class CalendarFetcher {
     // report of each. The sources are
     // loaded at the same time (at most MAX_PARALLEL_LOADS at once) within one time-out for them
     // all; a load still running when it ends fails. Grouping keeps the order of `sources`.
-    // Never fails because a source cannot be read.
+    // Never fails because a source cannot be read. `on_source_read` is told, from the loading
+    // threads but one call at a time, how many sources have been read (or have failed) of all.
     CalendarFetchResult fetch_calendars(
         const std::vector<std::string>& sources,
         const std::string& timezone_name = std::string(DEFAULT_TIME_ZONE),
-        std::optional<int> year = std::nullopt) const;
+        std::optional<int> year = std::nullopt,
+        const std::function<void(size_t read, size_t total)>& on_source_read = {}) const;
 
     // The day map of fetch_calendars.
     DayMap fetch_multiple_calendars(

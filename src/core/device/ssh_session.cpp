@@ -280,7 +280,8 @@ void SftpChannel::write_file(const std::string& remote_path, std::string_view da
 }
 
 void SftpChannel::upload_file(const std::filesystem::path& local_path,
-                              const std::string& remote_path) {
+                              const std::string& remote_path,
+                              const std::function<void(std::uint64_t)>& on_written) {
     std::ifstream input(local_path, std::ios::binary);
     if (!input)
         throw std::runtime_error("Cannot read " + local_path.string());
@@ -289,6 +290,7 @@ void SftpChannel::upload_file(const std::filesystem::path& local_path,
     if (!file)
         throw _impl->failure("Cannot create", remote_path);
     std::array<char, CHUNK_SIZE> buffer{};
+    std::uint64_t total_written = 0;
     while (input) {
         input.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const auto length = static_cast<std::size_t>(input.gcount());
@@ -298,6 +300,9 @@ void SftpChannel::upload_file(const std::filesystem::path& local_path,
             if (written <= 0)
                 throw _impl->failure("Cannot write", remote_path);
             offset += static_cast<std::size_t>(written);
+            total_written += static_cast<std::uint64_t>(written);
+            if (on_written)
+                on_written(total_written);
         }
     }
     if (input.bad())

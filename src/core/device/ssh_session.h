@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -82,8 +83,10 @@ class SftpChannel {
     std::optional<std::string> read_file(const std::string& remote_path);
     // Creates or truncates the file and writes `data` whole. Throws std::runtime_error.
     void write_file(const std::string& remote_path, std::string_view data);
-    // Copies a local file whole to `remote_path`. Throws std::runtime_error.
-    void upload_file(const std::filesystem::path& local_path, const std::string& remote_path);
+    // Copies a local file whole to `remote_path`; `on_written`, when set, is told the bytes
+    // written so far after each write. Throws std::runtime_error.
+    void upload_file(const std::filesystem::path& local_path, const std::string& remote_path,
+                     const std::function<void(std::uint64_t written)>& on_written = {});
     // Names in a folder ("." and ".." left out), in no particular order. Throws.
     std::vector<std::string> list_directory(const std::string& remote_path);
     // The size of a file as the server sees it, or nothing when it does not exist. Throws

@@ -155,7 +155,10 @@ bool RemarkableSyncManager::_upload_pdf_via_ssh(const std::filesystem::path& loc
         put_file_in_place(
             *ssh_client, remote,
             [&](SftpChannel& sftp, const std::string& partial) {
-                sftp.upload_file(local_pdf_path, partial);
+                sftp.upload_file(local_pdf_path, partial, [this, local_size](std::uint64_t sent) {
+                    if (_upload_progress)
+                        _upload_progress(sent, local_size);
+                });
             },
             local_size);
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -138,6 +139,12 @@ class RemarkableSyncManager {
     const std::filesystem::path& known_hosts_file() const { return _known_hosts_file; }
     std::optional<std::string> web_interface_url() const;
     bool has_ssh_connection() const { return ssh_client != nullptr; }
+    // Told the bytes of the planner sent so far and the bytes to send, during the SSH and the
+    // web upload (an upload that falls back starts again from 0). Set it between syncs.
+    void set_upload_progress(
+        std::function<void(std::uint64_t sent, std::uint64_t total)> progress) {
+        _upload_progress = std::move(progress);
+    }
     // Waits before a retry after "Connection reset" (tests replace it).
     void set_retry_wait(std::function<void(std::chrono::seconds)> wait) {
         _retry_wait = std::move(wait);
@@ -155,6 +162,7 @@ class RemarkableSyncManager {
     std::filesystem::path _known_hosts_file;
     std::unique_ptr<SshSession> ssh_client;
     std::function<void(std::chrono::seconds)> _retry_wait;
+    std::function<void(std::uint64_t, std::uint64_t)> _upload_progress;
 
     mutable std::mutex _web_mutex;
     std::optional<std::string> _web_interface_url;

@@ -1,8 +1,10 @@
 // Upload through the tablet's USB web interface: one multipart POST to /upload, which always
 // makes a new document on the tablet.
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "core/device/curl_handle.h"
@@ -10,6 +12,18 @@
 #include "core/utils/diagnostics.h"
 
 namespace orvela {
+
+namespace {
+
+// curl's upload counts, handed on when they move; the multipart body's headers count too.
+int tell_upload_progress(void* data, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) {
+    auto& progress = *static_cast<std::function<void(std::uint64_t, std::uint64_t)>*>(data);
+    if (total > 0 && sent >= 0)
+        progress(static_cast<std::uint64_t>(sent), static_cast<std::uint64_t>(total));
+    return 0;
+}
+
+}  // namespace
 
 bool RemarkableSyncManager::_sync_via_web_interface(const std::filesystem::path& local_path,
                                                     const std::string& device_filename) {
@@ -48,6 +62,11 @@ bool RemarkableSyncManager::_sync_via_web_interface(const std::filesystem::path&
         curl_easy_setopt(curl.get(), CURLOPT_MIMEPOST, form.get());
         curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error_text.data());
         curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, discard_curl_body);
+        if (_upload_progress) {
+            curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, tell_upload_progress);
+            curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &_upload_progress);
+            curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        }
         const CURLcode code = curl_easy_perform(curl.get());
         if (code != CURLE_OK) {
             throw SyncError(error_text[0] ? error_text.data() : curl_easy_strerror(code));

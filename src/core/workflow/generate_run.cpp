@@ -7,38 +7,28 @@
 
 namespace orvela {
 
-namespace {
-
-bool stopped(const GenerateRunControl& control) {
-    return control.stop && control.stop->load();
-}
-
-void tell(const GenerateRunControl& control, GenerateStep step) {
-    if (control.progress)
-        control.progress(GenerateProgress{step});
-}
-
-}  // namespace
-
 GenerateRunReport run_generate(ConfigManager& config, const CalendarFetcher& fetcher,
                                const GenerateRunInputs& inputs, const WorkflowLog& log,
-                               const GenerateRunControl& control) {
+                               const RunControl& control) {
     GenerateRunReport report;
     const auto fail = [&](const std::string& message) {
         log(LogLevel::Error, "\u2717 Error generating planner: " + message);
-        tell(control, GenerateStep::Done);
+        control.tell({RunStep::Done});
     };
     try {
-        if (stopped(control)) {
+        if (control.stop_requested()) {
             report.outcome = GenerateRunOutcome::Stopped;
             return report;
         }
-        tell(control, GenerateStep::Fetching);
-        log(LogLevel::Info, "Fetching calendar events...");
         const StoredCalendars calendars = calendar_sources_of(inputs.calendars);
+        control.tell({RunStep::Fetching});
+        log(LogLevel::Info, "Fetching calendar events...");
         CalendarFetchResult fetched =
-            fetcher.fetch_calendars(calendars.sources, inputs.time_zone, inputs.year);
-        if (stopped(control)) {
+            fetcher.fetch_calendars(calendars.sources, inputs.time_zone, inputs.year,
+                                    [&control](size_t read, size_t total) {
+                                        control.tell({RunStep::Fetching, read, total});
+                                    });
+        if (control.stop_requested()) {
             report.outcome = GenerateRunOutcome::Stopped;
             return report;
         }
@@ -58,11 +48,11 @@ GenerateRunReport run_generate(ConfigManager& config, const CalendarFetcher& fet
         log(LogLevel::Info, "Found " + std::to_string(report.event_total) + " events across " +
                                 std::to_string(report.day_total) + " days");
 
-        if (stopped(control)) {
+        if (control.stop_requested()) {
             report.outcome = GenerateRunOutcome::Stopped;
             return report;
         }
-        tell(control, GenerateStep::Generating);
+        control.tell({RunStep::Generating});
         log(LogLevel::Info, "Generating PDF...");
         EnhancedPlannerGenerator generator(stored_planner_settings(
             config, inputs.year,
@@ -70,7 +60,7 @@ GenerateRunReport run_generate(ConfigManager& config, const CalendarFetcher& fet
         report.path = config.get_pdf_path(inputs.year);
         if (report.path.has_parent_path())
             std::filesystem::create_directories(report.path.parent_path());
-        if (stopped(control)) {
+        if (control.stop_requested()) {
             report.outcome = GenerateRunOutcome::Stopped;
             return report;
         }
@@ -79,7 +69,7 @@ GenerateRunReport run_generate(ConfigManager& config, const CalendarFetcher& fet
         // A run without upload counts as a sync for the Last Sync time.
         config.update_last_sync();
         report.outcome = GenerateRunOutcome::Generated;
-        tell(control, GenerateStep::Done);
+        control.tell({RunStep::Done});
     } catch (const std::exception& error) {
         report.outcome = GenerateRunOutcome::Failed;
         fail(error.what());

@@ -3,14 +3,13 @@
 // the tablet profile and the output path come from the configuration store.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/calendar/calendar_fetcher.h"
 #include "core/config/config_manager.h"
+#include "core/workflow/run_progress.h"
 #include "core/workflow/workflow_log.h"
 
 namespace orvela {
@@ -21,16 +20,6 @@ struct GenerateRunInputs {
     int year = 0;
     std::string time_zone;
 };
-
-enum class GenerateStep { Fetching, Generating, Done };
-
-// Told when the run enters a step; Done comes once at the end of every run that was not
-// stopped, whatever its outcome.
-struct GenerateProgress {
-    GenerateStep step = GenerateStep::Fetching;
-};
-
-using GenerateProgressSink = std::function<void(const GenerateProgress&)>;
 
 enum class GenerateRunOutcome {
     Generated,
@@ -50,16 +39,12 @@ struct GenerateRunReport {
     int day_total = 0;
 };
 
-struct GenerateRunControl {
-    GenerateProgressSink progress;
-    // Looked at between steps; when set the run ends without another line or file.
-    const std::atomic<bool>* stop = nullptr;
-};
-
-// Runs every step and reports it through `log`; a failure gives exactly one ERROR line
-// "✗ Error generating planner: {message}". Never throws.
+// Runs every step and reports it through `log`, and its steps (Fetching with the calendars
+// read of all, Generating, Done) through `control`; a failure gives exactly one ERROR line
+// "✗ Error generating planner: {message}". A stop seen between steps ends the run without
+// another line or file. Never throws.
 GenerateRunReport run_generate(ConfigManager& config, const CalendarFetcher& fetcher,
                                const GenerateRunInputs& inputs, const WorkflowLog& log,
-                               const GenerateRunControl& control = {});
+                               const RunControl& control = {});
 
 }  // namespace orvela

@@ -84,11 +84,25 @@ void use_sync_manager(SyncWorkflowSteps& steps, RemarkableSyncManager& manager) 
     };
 }
 
-SyncRunReport run_sync_workflow(const SyncWorkflowSteps& steps, const WorkflowLog& log) {
+namespace {
+
+SyncRunReport run_steps(const SyncWorkflowSteps& steps, const WorkflowLog& log,
+                        const RunControl& control) {
     SyncRunReport report;
+    const auto stopped = [&] {
+        if (!control.stop_requested())
+            return false;
+        report.outcome = SyncRunOutcome::Stopped;
+        return true;
+    };
     try {
+        if (stopped())
+            return report;
+        control.tell({RunStep::Detecting});
         log(LogLevel::Info, "Detecting reMarkable device...");
         const DetectResult detected = steps.detect();
+        if (stopped())
+            return report;
         if (!detected.connected) {
             log(LogLevel::Error, "\u274c reMarkable not detected");
             log(LogLevel::Info, "Please connect device via USB and power it on");
@@ -97,8 +111,13 @@ SyncRunReport run_sync_workflow(const SyncWorkflowSteps& steps, const WorkflowLo
         }
         log(LogLevel::Success, "\u2713 Device detected: " + detected.connection_info.value_or(""));
 
+        if (stopped())
+            return report;
+        control.tell({RunStep::Fetching});
         log(LogLevel::Info, "Fetching latest calendar events...");
         const CalendarFetchResult fetched = steps.fetch_day_map();
+        if (stopped())
+            return report;
         // With no calendar at all the planner would be empty: it must not replace a full one.
         if (fetched.all_failed()) {
             log(LogLevel::Error, "\u2717 No calendar could be loaded (" +
@@ -119,9 +138,16 @@ SyncRunReport run_sync_workflow(const SyncWorkflowSteps& steps, const WorkflowLo
         log(LogLevel::Info, "Found " + std::to_string(report.event_total) + " events across " +
                                 std::to_string(report.day_total) + " days");
 
+        if (stopped())
+            return report;
+        control.tell({RunStep::Generating});
         log(LogLevel::Info, "Generating updated planner PDF...");
         const GeneratedPlanner planner = steps.generate_planner(day_map);
         log(LogLevel::Success, "PDF generated: " + planner.path.filename().string());
+
+        if (stopped())
+            return report;
+        control.tell({RunStep::Uploading});
 
         log(LogLevel::Info, "Syncing to reMarkable device...");
         const std::string filename = steps.device_filename();
@@ -173,6 +199,21 @@ SyncRunReport run_sync_workflow(const SyncWorkflowSteps& steps, const WorkflowLo
         log(LogLevel::Error, "\u2717 Error during sync: unknown error");
     }
     report.outcome = SyncRunOutcome::Failed;
+    return report;
+}
+
+}  // namespace
+
+SyncRunReport run_sync_workflow(const SyncWorkflowSteps& steps, const WorkflowLog& log,
+                                const RunControl& control) {
+    const SyncRunReport report = run_steps(steps, log, control);
+    // Every run that was not stopped ends with Done, whatever its outcome.
+    if (report.outcome != SyncRunOutcome::Stopped) {
+        try {
+            control.tell({RunStep::Done});
+        } catch (...) {  // the step line only; the run has ended
+        }
+    }
     return report;
 }
 

@@ -12,6 +12,7 @@
 #include "core/calendar/calendar_fetch_result.h"
 #include "core/calendar/day_map.h"
 #include "core/device/sync_manager.h"
+#include "core/workflow/run_progress.h"
 #include "core/workflow/workflow_log.h"
 
 namespace orvela {
@@ -73,6 +74,7 @@ enum class SyncRunOutcome {
     UploadFailed,
     NoCalendarData,  // no calendar could be loaded: nothing was generated or uploaded
     Failed,          // any other error (fetch, rendering, writing, saving)
+    Stopped,         // the stop flag was seen between two steps: nothing more was done
 };
 
 struct SyncRunReport {
@@ -86,7 +88,10 @@ struct SyncRunReport {
     int day_total = 0;
 };
 
-// Runs the steps in order and reports every step through `log`. Never throws.
-SyncRunReport run_sync_workflow(const SyncWorkflowSteps& steps, const WorkflowLog& log);
+// Runs the steps in order and reports every step through `log`, and the step it enters
+// through `control` (the counts within Fetching and Uploading come from the steps themselves).
+// Never throws.
+SyncRunReport run_sync_workflow(const SyncWorkflowSteps& steps, const WorkflowLog& log,
+                                const RunControl& control = {});
 
 }  // namespace orvela

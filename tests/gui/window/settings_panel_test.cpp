@@ -372,9 +372,10 @@ class SettingsPanelTest : public QObject {
         if (readable_year) {
             QCOMPARE(stored["default_year"].get<int>(), 2027);
             QCOMPARE(stored["calendars"].size(), size_t{1});
-            // Stored before the run starts, which Generate & Sync does not do yet.
+            // Stored before the run starts.
             QCOMPARE(lines.value(0), QStringLiteral("INFO: Saved 1 calendar(s)"));
-            QCOMPARE(lines.value(1), sync ? QString() : "INFO: Starting planner generation...");
+            QCOMPARE(lines.value(1), sync ? "INFO: Starting sync process..."
+                                          : "INFO: Starting planner generation...");
         }
         QTRY_VERIFY_WITH_TIMEOUT(app.generate_button->isEnabled(), 60000);
     }

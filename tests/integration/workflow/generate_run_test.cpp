@@ -48,8 +48,7 @@ class GenerateRunTest : public ::testing::Test {
         config.set("last_sync", EARLIER_SYNC);
     }
 
-    GenerateRunReport run(std::vector<CalendarEntry> calendars,
-                          const GenerateRunControl& control = {}) {
+    GenerateRunReport run(std::vector<CalendarEntry> calendars, const RunControl& control = {}) {
         const GenerateRunInputs inputs{std::move(calendars), 2026, "Europe/Berlin"};
         return run_generate(
             config, fetcher, inputs,
@@ -72,14 +71,14 @@ class GenerateRunTest : public ::testing::Test {
 
 TEST_F(GenerateRunTest, WritesThePlannerIntoAMissingFolderAndStoresTheTime) {
     ASSERT_FALSE(std::filesystem::exists(planner_path().parent_path()));
-    std::vector<GenerateStep> steps;
-    GenerateRunControl control;
-    control.progress = [&steps](const GenerateProgress& progress) {
-        steps.push_back(progress.step);
-    };
+    std::vector<RunProgress> steps;
+    RunControl control;
+    control.progress = [&steps](const RunProgress& progress) { steps.push_back(progress); };
     // A row without an address is left out.
-    const GenerateRunReport report =
-        run({{server.url("/one.ics"), "#112233", "Work"}, {"", "#445566", "blank row"}}, control);
+    const GenerateRunReport report = run({{server.url("/one.ics"), "#112233", "Work"},
+                                          {"", "#445566", "blank row"},
+                                          {server.url("/empty.ics"), "#778899", "Empty"}},
+                                         control);
 
     EXPECT_EQ(report.outcome, GenerateRunOutcome::Generated);
     EXPECT_EQ(report.path, planner_path());
@@ -91,8 +90,12 @@ TEST_F(GenerateRunTest, WritesThePlannerIntoAMissingFolderAndStoresTheTime) {
         {LogLevel::Success, "\u2713 Planner generated successfully: " + planner_path().string()},
     };
     EXPECT_EQ(lines, expected);
-    EXPECT_EQ(steps,
-              (std::vector{GenerateStep::Fetching, GenerateStep::Generating, GenerateStep::Done}));
+    // The step, then the two feeds counted as they are read; the blank row is no calendar.
+    EXPECT_EQ(steps, (std::vector<RunProgress>{{RunStep::Fetching},
+                                               {RunStep::Fetching, 1, 2},
+                                               {RunStep::Fetching, 2, 2},
+                                               {RunStep::Generating},
+                                               {RunStep::Done}}));
     ASSERT_TRUE(std::filesystem::is_regular_file(planner_path()));
     EXPECT_EQ(testing::read_file(planner_path()).substr(0, 5), "%PDF-");
     EXPECT_NE(stored_last_sync(), EARLIER_SYNC);
@@ -145,9 +148,9 @@ TEST_F(GenerateRunTest, AFailureGivesOneErrorLineAndKeepsTheLastSync) {
         lines.clear();
         if (!c.sync_folder.empty())
             config.set("sync_folder", c.sync_folder);
-        std::vector<GenerateStep> steps;
-        GenerateRunControl control;
-        control.progress = [&steps](const GenerateProgress& p) { steps.push_back(p.step); };
+        std::vector<RunStep> steps;
+        RunControl control;
+        control.progress = [&steps](const RunProgress& p) { steps.push_back(p.step); };
         const GenerateRunReport report = run(c.calendars, control);
 
         EXPECT_EQ(report.outcome, c.outcome);
@@ -159,7 +162,7 @@ TEST_F(GenerateRunTest, AFailureGivesOneErrorLineAndKeepsTheLastSync) {
         for (const LoggedLine& line : lines)
             errors += line.level == LogLevel::Error;
         EXPECT_EQ(errors, 1);
-        EXPECT_EQ(steps.back(), GenerateStep::Done);
+        EXPECT_EQ(steps.back(), RunStep::Done);
         EXPECT_FALSE(std::filesystem::exists(config.get_pdf_path(2026)));
         EXPECT_EQ(stored_last_sync(), EARLIER_SYNC);
     }
@@ -190,10 +193,10 @@ TEST_F(GenerateRunTest, AStoppedRunWritesNothingAndSaysNothingMore) {
             if (c.at == StopAt::WhileFetching)
                 stop = true;
         };
-        GenerateRunControl control;
+        RunControl control;
         control.stop = &stop;
-        control.progress = [&stop, &c](const GenerateProgress& progress) {
-            if (c.at == StopAt::WhenGenerating && progress.step == GenerateStep::Generating)
+        control.progress = [&stop, &c](const RunProgress& progress) {
+            if (c.at == StopAt::WhenGenerating && progress.step == RunStep::Generating)
                 stop = true;
         };
         const GenerateRunReport report = run({{server.url("/one.ics"), "#112233", ""}}, control);

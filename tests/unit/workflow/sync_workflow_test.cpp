@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "support/temp_home.h"
@@ -55,11 +56,14 @@ class SyncWorkflowTest : public ::testing::Test {
         steps.store_last_sync = [this] { ++last_syncs; };
     }
 
-    std::vector<Line> run() {
+    std::vector<Line> run(const RunControl& control = {}) {
         std::vector<Line> lines;
-        report = run_sync_workflow(steps, [&](LogLevel level, const std::string& text) {
-            lines.push_back({level, text});
-        });
+        report = run_sync_workflow(
+            steps,
+            [&](LogLevel level, const std::string& text) {
+                lines.push_back({level, text});
+            },
+            control);
         return lines;
     }
 
@@ -346,6 +350,82 @@ TEST_F(SyncWorkflowTest, PageCountWarningFromTheUploadIsLogged) {
     const auto lines = run();
     EXPECT_EQ(lines.back(), (Line{LogLevel::Warning, "pages differ"}));
     EXPECT_EQ(record.doc_uuid, CREATED);
+}
+
+TEST_F(SyncWorkflowTest, AStopBetweenStepsEndsTheRunWithoutAnotherLineOrUpload) {
+    const std::vector<Line> detected_lines{
+        {LogLevel::Info, "Detecting reMarkable device..."},
+        {LogLevel::Success, "\u2713 Device detected: USB Connected"}};
+    std::vector<Line> up_to_generated = detected_lines;
+    up_to_generated.insert(up_to_generated.end(),
+                           {{LogLevel::Info, "Fetching latest calendar events..."},
+                            {LogLevel::Info, "Found 3 events across 2 days"},
+                            {LogLevel::Info, "Generating updated planner PDF..."},
+                            {LogLevel::Success, "PDF generated: 2026 Daily Planner.pdf"}});
+    const struct {
+        const char* name;
+        RunStep stop_on;  // the stop flag is set as the run enters this step
+        std::vector<Line> lines;
+        std::vector<RunStep> steps;
+        int fetches;
+        int generations;
+    } cases[] = {
+        {"as detection begins",
+         RunStep::Detecting,
+         {{LogLevel::Info, "Detecting reMarkable device..."}},
+         {RunStep::Detecting},
+         0,
+         0},
+        {"as fetching begins",
+         RunStep::Fetching,
+         {detected_lines[0],
+          detected_lines[1],
+          {LogLevel::Info, "Fetching latest calendar events..."}},
+         {RunStep::Detecting, RunStep::Fetching},
+         1,
+         0},
+        // The planner is written; the stop is seen before the upload.
+        {"while generating",
+         RunStep::Generating,
+         up_to_generated,
+         {RunStep::Detecting, RunStep::Fetching, RunStep::Generating},
+         1,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fetches = generations = 0;
+        uploads.clear();
+        std::atomic<bool> stop = false;
+        std::vector<RunStep> steps_told;
+        RunControl control;
+        control.stop = &stop;
+        control.progress = [&](const RunProgress& at) {
+            steps_told.push_back(at.step);
+            if (at.step == c.stop_on)
+                stop = true;
+        };
+        EXPECT_EQ(run(control), c.lines);
+        EXPECT_EQ(report.outcome, SyncRunOutcome::Stopped);
+        EXPECT_EQ(steps_told, c.steps) << "no Done after a stop";
+        EXPECT_EQ(fetches, c.fetches);
+        EXPECT_EQ(generations, c.generations);
+        EXPECT_TRUE(uploads.empty());
+        EXPECT_EQ(last_syncs, 0);
+    }
+
+    // Not stopped: every step once, then Done, also when the tablet is absent.
+    std::vector<RunStep> steps_told;
+    RunControl control;
+    control.progress = [&](const RunProgress& at) { steps_told.push_back(at.step); };
+    run(control);
+    EXPECT_EQ(report.outcome, SyncRunOutcome::Synced);
+    EXPECT_EQ(steps_told, (std::vector{RunStep::Detecting, RunStep::Fetching, RunStep::Generating,
+                                       RunStep::Uploading, RunStep::Done}));
+    steps_told.clear();
+    detected = {false, std::nullopt};
+    run(control);
+    EXPECT_EQ(steps_told, (std::vector{RunStep::Detecting, RunStep::Done}));
 }
 
 }  // namespace
