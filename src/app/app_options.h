@@ -2,6 +2,7 @@
 // the SSH password and the folder its images are looked up from. Tests give their own.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,9 +10,13 @@
 #include <string>
 
 #include "core/config/credential_store.h"
+#include "core/device/tablet_endpoint.h"
 #include "core/utils/clock.h"
 
 namespace orvela::app {
+
+// Runs a call on the window thread after a delay.
+using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> call)>;
 
 struct AppOptions {
     // The settings file; ~/.orvela/config.json when absent.
@@ -24,6 +29,11 @@ struct AppOptions {
     std::filesystem::path program_folder;
     // The zone shown when none is stored; detected from the system when absent.
     std::optional<std::string> local_time_zone;
+    // Where the tablet answers; tests point it at loopback.
+    TabletEndpoint tablet_endpoint;
+    // Delayed calls of the device monitor (its ticks, the auto-sync start); a timer of the window
+    // when empty. Tests run the calls by hand, so no test waits for them.
+    Scheduler schedule;
 };
 
 }  // namespace orvela::app

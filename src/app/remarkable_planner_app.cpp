@@ -27,7 +27,9 @@ RemarkablePlannerApp::RemarkablePlannerApp(QMainWindow* root_window, AppOptions 
     : root(root_window),
       _clock(options.clock ? std::move(options.clock) : system_clock()),
       _program_folder(std::move(options.program_folder)),
-      _dialogs(std::move(dialogs)) {
+      _dialogs(std::move(dialogs)),
+      _tablet_endpoint(std::move(options.tablet_endpoint)),
+      _schedule(std::move(options.schedule)) {
     root->setWindowTitle(QStringLiteral("Orvela"));
     _set_window_icon();
     config = std::make_unique<ConfigManager>(options.config_file, std::move(options.credentials),
@@ -76,7 +78,8 @@ void RemarkablePlannerApp::_load_heavy_dependencies() {
         std::filesystem::path sync_folder = config->config_dir();
         if (folder && !folder->is_null())
             sync_folder = folder->is_string() ? folder->get<std::string>() : folder->dump();
-        sync_manager = std::make_unique<RemarkableSyncManager>(sync_folder);
+        sync_manager = std::make_unique<RemarkableSyncManager>(sync_folder, _tablet_endpoint);
+        _make_device_probes(sync_folder);
         _load_calendars();
         _setup_system_tray();
         _start_usb_monitoring();
@@ -87,18 +90,20 @@ void RemarkablePlannerApp::_load_heavy_dependencies() {
     }
 }
 
-// The tray icon, the device monitor, the command queue and the full device check come with
-// the runs; until then these steps of the start do nothing and the tablet is never probed.
+// The tray icon and the command queue come with the runs; until then these steps of the start
+// do nothing.
 void RemarkablePlannerApp::_setup_system_tray() {}
-void RemarkablePlannerApp::_start_usb_monitoring() {}
 void RemarkablePlannerApp::_process_command_queue() {}
-void RemarkablePlannerApp::_check_device_status() {}
 
 void RemarkablePlannerApp::_hide_loading_indicator() {
-    _log("\u2713 Ready!", LogLevel::Success);
-    _check_device_status();
-    root->raise();
-    root->activateWindow();
+    // Once the device monitor's first probe has answered, so that its lines come before.
+    _after_device_probes([this] {
+        _log("\u2713 Ready!", LogLevel::Success);
+        _check_device_status(false);
+        _check_device_at_start();
+        root->raise();
+        root->activateWindow();
+    });
 }
 
 void RemarkablePlannerApp::_show_initialization_error(const std::string& error) {

@@ -77,6 +77,8 @@ void WindowFixture::open(bool wait_for_start) {
     options.credentials = credentials;
     options.program_folder = home() / "bin";
     options.local_time_zone = local_time_zone;
+    options.tablet_endpoint = tablet_endpoint;
+    options.schedule = schedule;
     _app = std::make_unique<app::RemarkablePlannerApp>(_root.get(), std::move(options), dialogs);
     _root->show();
     if (wait_for_start) {

@@ -16,6 +16,7 @@
 #include "core/config/config_json.h"
 #include "core/config/credential_store.h"
 #include "core/utils/clock.h"
+#include "support/loopback_tablet.h"
 
 namespace orvela::testing {
 
@@ -52,6 +53,11 @@ class WindowFixture {
     std::shared_ptr<CredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
     app::Dialogs dialogs;
     std::optional<std::string> local_time_zone = std::string("Europe/Berlin");
+    // The window's tablet: on loopback, absent unless a test plugs in one of its own.
+    LoopbackTablet absent_tablet;
+    TabletEndpoint tablet_endpoint = absent_tablet.endpoint();
+    // The device monitor's delayed calls; the window's timers when empty.
+    app::Scheduler schedule;
 
   private:
     QTemporaryDir _dir;
