@@ -276,6 +276,9 @@ class DeviceMonitorTest : public QObject {
         MonitorRig rig(tablet);
         auto store = std::make_shared<HeldCredentialStore>("secret");
         rig.window.credentials = store;
+        // Let go on every way out, so that a failure does not wait for the store's bound.
+        const std::unique_ptr<HeldCredentialStore, void (*)(HeldCredentialStore*)> release_at_end(
+            store.get(), [](HeldCredentialStore* held) { held->release(); });
         tablet.plug();
         rig.open(settings(false, {}), false);
         QTRY_VERIFY_WITH_TIMEOUT(rig.window.log_lines().contains("SUCCESS: \u2713 Ready!"), 30000);
@@ -367,11 +370,12 @@ class DeviceMonitorTest : public QObject {
     }
     void auto_sync_during_a_run() {
         QFETCH(bool, attached_at_end);
+        LoopbackTablet tablet;
+        MonitorRig rig(tablet);
+        // Declared after the window, so it goes first and lets a held run end at once.
         FeedServer server({}, "/held.ics",
                           "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orvela tests//EN\r\n"
                           "END:VCALENDAR\r\n");
-        LoopbackTablet tablet;
-        MonitorRig rig(tablet);
         ConfigValue stored = settings(true, {server.url("/held.ics")});
         stored["sync_folder"] = (rig.window.home() / "planners").string();
         rig.open(stored);
