@@ -59,6 +59,7 @@ RemarkablePlannerApp::~RemarkablePlannerApp() {
     if (_calendar_test_thread.joinable())
         _calendar_test_thread.join();
     _password_worker.reset();
+    _probe_worker.reset();
 }
 
 void RemarkablePlannerApp::_deferred_init() {

@@ -3,8 +3,8 @@
 // (construction, deferred start, icon, close), window_layout.cpp (the column of panels),
 // window_header.cpp (logo and appearance toggle), settings_panel.cpp and hour_pickers.cpp
 // (Settings panel), sync_panel.cpp and ssh_password_field.cpp (Sync panel),
-// calendar_list_editor.cpp (Calendar Feeds), generate_workflow.cpp (the Generate run) and
-// activity_log.cpp (log).
+// calendar_list_editor.cpp (Calendar Feeds), generate_workflow.cpp (the Generate run),
+// device_monitor.cpp (device monitor, status line and auto-sync) and activity_log.cpp (log).
 #pragma once
 
 #include <QCheckBox>
@@ -203,7 +203,7 @@ class RemarkablePlannerApp {
     void _append_log_line(const QString& line);
     void _show_initialization_error(const std::string& error);
 
-    // Steps of the start that the tray, the device monitor and the command queue fill.
+    // Steps of the start that the tray and the command queue fill.
     void _setup_system_tray();
     void _process_command_queue();
 
@@ -262,7 +262,8 @@ class RemarkablePlannerApp {
     // The status line shows an attached tablet chosen before the stored password was known.
     bool _status_waits_for_password = false;
     std::optional<std::string> _shown_connection_info;
-    std::unique_ptr<SerialWorker> _probe_worker;  // last: stopped before anything it uses
+    // Stopped first (by the destructor), before anything its probes use.
+    std::unique_ptr<SerialWorker> _probe_worker;
 };
 
 }  // namespace orvela::app
