@@ -2,6 +2,7 @@
 // the SSH password and the folder its images are looked up from. Tests give their own.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,6 +14,9 @@
 #include "core/utils/clock.h"
 
 namespace orvela::app {
+
+// Runs a call on the window thread after a delay.
+using Scheduler = std::function<void(std::chrono::milliseconds delay, std::function<void()> call)>;
 
 struct AppOptions {
     // The settings file; ~/.orvela/config.json when absent.
@@ -30,6 +34,9 @@ struct AppOptions {
     std::optional<std::string> local_time_zone;
     // Where the tablet answers; tests point it at loopback.
     TabletEndpoint tablet_endpoint;
+    // Delayed calls of the device monitor (its ticks, the auto-sync start); a timer of the window
+    // when empty. Tests run the calls by hand, so no test waits for them.
+    Scheduler schedule;
 };
 
 }  // namespace orvela::app

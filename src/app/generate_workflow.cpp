@@ -113,6 +113,5 @@ void RemarkablePlannerApp::_finish_generate_run(bool generated) {
 
 void RemarkablePlannerApp::_set_tray_icon_syncing(bool) {}
 
-void RemarkablePlannerApp::_on_run_ended() {}  // filled by the device monitor
 
 }  // namespace orvela::app

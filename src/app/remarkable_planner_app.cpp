@@ -29,7 +29,8 @@ RemarkablePlannerApp::RemarkablePlannerApp(QMainWindow* root_window, AppOptions 
       _program_folder(std::move(options.program_folder)),
       _log_to_stdout(options.log_to_stdout),
       _tablet_endpoint(std::move(options.tablet_endpoint)),
-      _dialogs(std::move(dialogs)) {
+      _dialogs(std::move(dialogs)),
+      _schedule(std::move(options.schedule)) {
     root->setWindowTitle(QStringLiteral("Orvela"));
     _set_window_icon();
     config = std::make_unique<ConfigManager>(options.config_file, std::move(options.credentials),
@@ -59,6 +60,7 @@ RemarkablePlannerApp::~RemarkablePlannerApp() {
     if (_calendar_test_thread.joinable())
         _calendar_test_thread.join();
     _password_worker.reset();
+    _probe_worker.reset();
 }
 
 void RemarkablePlannerApp::_deferred_init() {
@@ -79,6 +81,7 @@ void RemarkablePlannerApp::_load_heavy_dependencies() {
         if (folder && !folder->is_null())
             sync_folder = folder->is_string() ? folder->get<std::string>() : folder->dump();
         sync_manager = std::make_unique<RemarkableSyncManager>(sync_folder, _tablet_endpoint);
+        _make_device_probes(sync_folder);
         _load_calendars();
         _setup_system_tray();
         _start_usb_monitoring();
@@ -89,18 +92,20 @@ void RemarkablePlannerApp::_load_heavy_dependencies() {
     }
 }
 
-// The tray icon, the device monitor, the command queue and the full device check come with
-// the runs; until then these steps of the start do nothing and the tablet is never probed.
+// The tray icon and the command queue come with the runs; until then these steps of the start
+// do nothing.
 void RemarkablePlannerApp::_setup_system_tray() {}
-void RemarkablePlannerApp::_start_usb_monitoring() {}
 void RemarkablePlannerApp::_process_command_queue() {}
-void RemarkablePlannerApp::_check_device_status() {}
 
 void RemarkablePlannerApp::_hide_loading_indicator() {
-    _log("\u2713 Ready!", LogLevel::Success);
-    _check_device_status();
-    root->raise();
-    root->activateWindow();
+    // Once the device monitor's first probe has answered, so that its lines come before.
+    _after_device_probes([this] {
+        _log("\u2713 Ready!", LogLevel::Success);
+        _check_device_status(false);
+        _check_device_at_start();
+        root->raise();
+        root->activateWindow();
+    });
 }
 
 void RemarkablePlannerApp::_show_initialization_error(const std::string& error) {

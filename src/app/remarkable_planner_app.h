@@ -4,7 +4,8 @@
 // window_header.cpp (logo and appearance toggle), settings_panel.cpp and hour_pickers.cpp
 // (Settings panel), sync_panel.cpp and ssh_password_field.cpp (Sync panel),
 // calendar_list_editor.cpp (Calendar Feeds), generate_workflow.cpp (the Generate run and what
-// every run shares), sync_workflow.cpp (the Sync run) and activity_log.cpp (log).
+// every run shares), sync_workflow.cpp (the Sync run), device_monitor.cpp (device monitor,
+// status line and auto-sync) and activity_log.cpp (log).
 #pragma once
 
 #include <QCheckBox>
@@ -38,6 +39,7 @@
 #include "app/window_events.h"
 #include "core/calendar/calendar_fetcher.h"
 #include "core/config/config_manager.h"
+#include "core/desktop/device_monitor.h"
 #include "core/desktop/settings_form.h"
 #include "core/device/sync_manager.h"
 #include "core/utils/serial_worker.h"
@@ -103,13 +105,27 @@ class RemarkablePlannerApp {
     bool _save_calendars();
     void _test_calendars();
 
+    // Declared here until the tray's block comes; replaced by the tray.
+    void _set_tray_icon_state(const std::string& state = "default");
+
+    // Device monitor and auto-sync.
+    // Sets the status line from a probe of the tablet made off the window thread; the answer is
+    // applied on the window thread when it comes. `lightweight`: reachability decides, else
+    // detect_device. False when no probe can be made yet (before the deferred start made them).
+    bool _check_device_status(bool lightweight = true);
+    void _start_usb_monitoring();
+    // One tick: probes when the check interval has passed and no probe is out.
+    void _usb_monitor_loop();
+    void _trigger_auto_sync();
+    // The end of every run calls it (window thread): an auto-sync that waited for the run
+    // starts now if the tablet is still attached.
+    void _on_run_ended();
+    // Whether a probe of the tablet is out.
+    bool device_probe_pending() const { return _device_probes_out > 0; }
+
     // Sync run.
     // The end of a Sync run on the window thread: what the outcome sets, then the end of a run.
     void _finish_sync_run(SyncRunOutcome outcome);
-    // Declared here until the device monitor's block comes; filled by the device monitor.
-    void _on_run_ended();
-    // Declared here until the tray's block comes; replaced by the tray.
-    void _set_tray_icon_state(const std::string& state = "default");
 
     // State (window thread).
     QMainWindow* root;
@@ -198,11 +214,9 @@ class RemarkablePlannerApp {
     void _append_log_line(const QString& line);
     void _show_initialization_error(const std::string& error);
 
-    // Steps of the start that the tray, the device monitor and the command queue fill.
+    // Steps of the start that the tray and the command queue fill.
     void _setup_system_tray();
-    void _start_usb_monitoring();
     void _process_command_queue();
-    void _check_device_status();
 
     // Runs: one at a time. True (after a line saying so) when a run is going on.
     bool _refuse_while_running();
@@ -250,6 +264,30 @@ class RemarkablePlannerApp {
     bool _run_in_progress = false;
     std::atomic<bool> _stop_run{false};
     std::jthread _run_thread;
+
+    // Device monitor: the probes run one at a time on their own worker, with a sync manager of
+    // their own (no state shared with a Sync run's connection); the answers come back in order.
+    void _make_device_probes(const std::filesystem::path& sync_folder);
+    bool _run_device_probe(std::function<desktop::TabletAnswer()> probe,
+                           std::function<void(const desktop::TabletAnswer&)> apply);
+    void _on_monitor_answer(const desktop::TabletAnswer& answer);
+    void _check_device_at_start();
+    // Runs `then` on the window thread once every probe made so far has been answered.
+    void _after_device_probes(std::function<void()> then);
+    void _show_device_status(bool attached, const std::optional<std::string>& connection_info);
+    // Whether the status line's password rule can be applied: the field holds the stored
+    // password (read) or what the user typed (stored as typed).
+    bool _stored_password_known() const;
+    void _on_stored_password_known();
+    Scheduler _schedule;
+    std::unique_ptr<RemarkableSyncManager> _probe_manager;
+    int _device_probes_out = 0;
+    desktop::PendingAutoSync _pending_auto_sync;
+    // The status line shows an attached tablet chosen before the stored password was known.
+    bool _status_waits_for_password = false;
+    std::optional<std::string> _shown_connection_info;
+    // Stopped first (by the destructor), before anything its probes use.
+    std::unique_ptr<SerialWorker> _probe_worker;
 };
 
 }  // namespace orvela::app

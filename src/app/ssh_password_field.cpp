@@ -26,9 +26,9 @@ void RemarkablePlannerApp::_start_password_read() {
 void RemarkablePlannerApp::_on_password_read(std::optional<std::string> password) {
     _password_loaded = true;
     // What the user typed meanwhile wins over what was stored.
-    if (_password_edited || !password)
-        return;
-    password_entry->setText(QString::fromStdString(*password));
+    if (!_password_edited && password)
+        password_entry->setText(QString::fromStdString(*password));
+    _on_stored_password_known();
 }
 
 void RemarkablePlannerApp::_on_password_edited() {

@@ -4,9 +4,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <ctime>
 #include <fstream>
@@ -27,19 +24,7 @@ std::chrono::system_clock::time_point test_now() {
 }
 
 WindowFixture::WindowFixture()
-    : _closed_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)),
-      _previous_home(qgetenv("HOME")),
-      _previous_resources(qgetenv("ORVELA_RESOURCE_BASE")) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (_closed_socket.get() < 0 ||
-        ::bind(_closed_socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(_closed_socket.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        qFatal("cannot hold a closed loopback port");
-    }
-    tablet_endpoint = {"127.0.0.1", closed_port(), closed_port()};
+    : _previous_home(qgetenv("HOME")), _previous_resources(qgetenv("ORVELA_RESOURCE_BASE")) {
     qputenv("HOME", _dir.path().toUtf8());
     std::filesystem::create_directories(resource_base());
     qputenv("ORVELA_RESOURCE_BASE", QByteArray::fromStdString(resource_base().string()));
@@ -54,13 +39,6 @@ WindowFixture::~WindowFixture() {
         qunsetenv("ORVELA_RESOURCE_BASE");
     else
         qputenv("ORVELA_RESOURCE_BASE", _previous_resources);
-}
-
-int WindowFixture::closed_port() const {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    ::getsockname(_closed_socket.get(), reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
 }
 
 std::filesystem::path WindowFixture::home() const {
@@ -101,6 +79,7 @@ void WindowFixture::open(bool wait_for_start) {
     options.program_folder = home() / "bin";
     options.local_time_zone = local_time_zone;
     options.tablet_endpoint = tablet_endpoint;
+    options.schedule = schedule;
     _app = std::make_unique<app::RemarkablePlannerApp>(_root.get(), std::move(options), dialogs);
     _root->show();
     if (wait_for_start) {

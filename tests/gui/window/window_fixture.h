@@ -17,7 +17,7 @@
 #include "core/config/credential_store.h"
 #include "core/device/tablet_endpoint.h"
 #include "core/utils/clock.h"
-#include "core/utils/file_descriptor.h"
+#include "support/loopback_tablet.h"
 
 namespace orvela::testing {
 
@@ -54,14 +54,13 @@ class WindowFixture {
     std::shared_ptr<CredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
     app::Dialogs dialogs;
     std::optional<std::string> local_time_zone = std::string("Europe/Berlin");
-    // Where the window looks for the tablet: loopback, at a port this fixture keeps closed (no
-    // tablet), unless the test points it elsewhere before open().
-    TabletEndpoint tablet_endpoint;
-    int closed_port() const;
+    // The window's tablet: on loopback, absent unless a test plugs in one of its own.
+    LoopbackTablet absent_tablet;
+    TabletEndpoint tablet_endpoint = absent_tablet.endpoint();
+    // The device monitor's delayed calls; the window's timers when empty.
+    app::Scheduler schedule;
 
   private:
-    // Bound and never listening: connections to its port are refused for as long as it lives.
-    FileDescriptor _closed_socket;
     QTemporaryDir _dir;
     QByteArray _previous_home;
     QByteArray _previous_resources;
