@@ -51,6 +51,10 @@ LoopbackTablet::LoopbackTablet(bool web_interface) {
         ++_web_requests;
         response.set_content("<html>tablet</html>", "text/html");
     });
+    _web->Post("/upload", [this](const httplib::Request&, httplib::Response& response) {
+        ++_web_uploads;
+        response.set_content("{}", "application/json");
+    });
     _web_port = _web->bind_to_any_port("127.0.0.1");
     _web_thread = std::thread([this] { _web->listen_after_bind(); });
     for (int i = 0; i < 5000 && !_web->is_running(); ++i)

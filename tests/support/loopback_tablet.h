@@ -1,7 +1,7 @@
 // A stand-in for the tablet on 127.0.0.1 that tests plug in and pull out: its SSH port is a
 // socket that listens while plugged (connections complete, nothing is read or sent) and is
 // bound but not listening while unplugged (connections are refused at once); its web interface,
-// when wanted, answers GET / with 200 and counts the requests.
+// when wanted, answers GET / and POST /upload with 200 and counts them.
 #pragma once
 
 #include <httplib.h>
@@ -28,6 +28,8 @@ class LoopbackTablet {
     bool plugged() const { return _plugged; }
     // GET requests the web interface has answered.
     int web_requests() const { return _web_requests; }
+    // Uploads the web interface has taken.
+    int web_uploads() const { return _web_uploads; }
     // Both ports on 127.0.0.1; the web port refuses connections without a web interface.
     TabletEndpoint endpoint() const;
 
@@ -41,6 +43,7 @@ class LoopbackTablet {
     std::unique_ptr<httplib::Server> _web;
     std::thread _web_thread;
     std::atomic<int> _web_requests{0};
+    std::atomic<int> _web_uploads{0};
 };
 
 }  // namespace orvela::testing

@@ -370,7 +370,8 @@ class DeviceMonitorTest : public QObject {
     }
     void auto_sync_during_a_run() {
         QFETCH(bool, attached_at_end);
-        LoopbackTablet tablet;
+        // With a web interface, a Sync run that the auto-sync starts has a quick route.
+        LoopbackTablet tablet(true);
         MonitorRig rig(tablet);
         // Declared after the window, so it goes first and lets a held run end at once.
         FeedServer server({}, "/held.ics",
