@@ -24,6 +24,9 @@ struct AppOptions {
     std::filesystem::path program_folder;
     // The zone shown when none is stored; detected from the system when absent.
     std::optional<std::string> local_time_zone;
+    // Starts the tray icon even where the platform reports no system tray (the offscreen
+    // platform of the window tests), so that its looks and menu can be read.
+    bool force_tray = false;
 };
 
 }  // namespace orvela::app

@@ -96,6 +96,4 @@ void RemarkablePlannerApp::_finish_generate_run(bool generated) {
     _run_in_progress = false;
 }
 
-void RemarkablePlannerApp::_set_tray_icon_syncing(bool) {}
-
 }  // namespace orvela::app

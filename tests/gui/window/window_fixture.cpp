@@ -77,6 +77,7 @@ void WindowFixture::open(bool wait_for_start) {
     options.credentials = credentials;
     options.program_folder = home() / "bin";
     options.local_time_zone = local_time_zone;
+    options.force_tray = force_tray;
     _app = std::make_unique<app::RemarkablePlannerApp>(_root.get(), std::move(options), dialogs);
     _root->show();
     if (wait_for_start) {

@@ -52,6 +52,8 @@ class WindowFixture {
     std::shared_ptr<CredentialStore> credentials = std::make_shared<InMemoryCredentialStore>();
     app::Dialogs dialogs;
     std::optional<std::string> local_time_zone = std::string("Europe/Berlin");
+    // Starts the tray icon although the offscreen platform has no tray.
+    bool force_tray = false;
 
   private:
     QTemporaryDir _dir;
