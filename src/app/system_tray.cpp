@@ -1,6 +1,6 @@
 // The tray icon with its three looks and its menu; the command queue that the menu fills and
 // the window thread empties every 100 ms; hiding, showing and quitting; the Help box.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
@@ -113,9 +113,6 @@ void RemarkablePlannerApp::_setup_system_tray() {
             });
         _set_tray_icon_state("default");
         tray_icon->show();
-        // A hidden window must not end the application when some other window (a message box)
-        // closes: quitting goes through the command queue.
-        QApplication::setQuitOnLastWindowClosed(false);
         _log("\u2713 System tray icon started");
     } catch (const std::exception& error) {
         without_tray(std::string("\u26A0 Failed to setup system tray: ") + error.what());
