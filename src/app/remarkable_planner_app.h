@@ -104,7 +104,7 @@ class RemarkablePlannerApp {
 
     // Tray and command queue.
     // The tray icon's look: "syncing", "success", anything else the default. Nothing without a
-    // tray icon.
+    // tray icon. Callable from any thread; carried out on the window thread.
     void _set_tray_icon_state(const std::string& state = "default");
     // "syncing" when true, "default" when false.
     void _set_tray_icon_syncing(bool syncing = true);
