@@ -37,6 +37,9 @@ struct AppOptions {
     // Delayed calls of the device monitor (its ticks, the auto-sync start); a timer of the window
     // when empty. Tests run the calls by hand, so no test waits for them.
     Scheduler schedule;
+    // Starts the tray icon even where the platform reports no system tray (the offscreen
+    // platform of the window tests), so that its looks and menu can be read.
+    bool force_tray = false;
 };
 
 }  // namespace orvela::app

@@ -113,7 +113,7 @@ void RemarkablePlannerApp::_on_monitor_answer(const desktop::TabletAnswer& answe
     for (const desktop::MonitorLine& line : reaction.lines)
         _log(line.message, line.level);
     if (reaction.reset_tray)
-        _set_tray_icon_syncing(false);
+        _set_tray_icon_state("default");
     if (reaction.schedule_auto_sync)
         _schedule(desktop::AUTO_SYNC_DELAY, [this] { _trigger_auto_sync(); });
     device_connected = answer.reachable;

@@ -111,7 +111,4 @@ void RemarkablePlannerApp::_finish_generate_run(bool generated) {
     _end_run();
 }
 
-void RemarkablePlannerApp::_set_tray_icon_syncing(bool) {}
-
-
 }  // namespace orvela::app

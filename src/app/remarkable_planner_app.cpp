@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <iostream>
@@ -43,11 +44,18 @@ RemarkablePlannerApp::RemarkablePlannerApp(QMainWindow* root_window, AppOptions 
     _styles.apply(dark_mode);
     apply_appearance(dark_mode);
 
+    _force_tray = options.force_tray;
     _local_time_zone = options.local_time_zone ? std::move(*options.local_time_zone)
                                                : desktop::get_local_timezone();
     _password_worker = std::make_unique<SerialWorker>(1);
     _create_widgets();
     _events.watch_close(root, [this] { _on_window_close(); });
+#ifdef Q_OS_MACOS
+    QAction* help =
+        root->menuBar()->addMenu(QStringLiteral("Help"))->addAction(QStringLiteral("Orvela Help"));
+    help->setObjectName(QStringLiteral("help"));
+    QObject::connect(help, &QAction::triggered, &_events, [this] { _show_help(); });
+#endif
     QTimer::singleShot(DEFERRED_START_MS, &_events, [this] { _deferred_init(); });
 }
 
@@ -92,10 +100,6 @@ void RemarkablePlannerApp::_load_heavy_dependencies() {
     }
 }
 
-// The tray icon and the command queue come with the runs; until then these steps of the start
-// do nothing.
-void RemarkablePlannerApp::_setup_system_tray() {}
-void RemarkablePlannerApp::_process_command_queue() {}
 
 void RemarkablePlannerApp::_hide_loading_indicator() {
     // Once the device monitor's first probe has answered, so that its lines come before.
@@ -146,13 +150,11 @@ void RemarkablePlannerApp::_set_window_icon() {
 }
 
 void RemarkablePlannerApp::_on_window_close() {
-    // Quits in every state, also when the start failed before anything could take a command.
+    // The close button quits in every state (it does not hide to the tray), also when the start
+    // failed before the command queue was polled.
     if (is_quitting)
         return;  // quitting closes the windows, this one again among them
-    is_quitting = true;
-    if (error_box)
-        error_box->close();
-    QCoreApplication::quit();
+    _quit_app();
 }
 
 std::string RemarkablePlannerApp::status_var() const {

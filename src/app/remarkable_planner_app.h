@@ -5,21 +5,25 @@
 // (Settings panel), sync_panel.cpp and ssh_password_field.cpp (Sync panel),
 // calendar_list_editor.cpp (Calendar Feeds), generate_workflow.cpp (the Generate run and what
 // every run shares), sync_workflow.cpp (the Sync run), device_monitor.cpp (device monitor,
-// status line and auto-sync) and activity_log.cpp (log).
+// status line and auto-sync), system_tray.cpp (tray icon, command queue, hide, show and quit)
+// and activity_log.cpp (log).
 #pragma once
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -39,6 +43,7 @@
 #include "app/window_events.h"
 #include "core/calendar/calendar_fetcher.h"
 #include "core/config/config_manager.h"
+#include "core/desktop/command_queue.h"
 #include "core/desktop/device_monitor.h"
 #include "core/desktop/settings_form.h"
 #include "core/device/sync_manager.h"
@@ -91,8 +96,6 @@ class RemarkablePlannerApp {
     void _toggle_password_visibility();
     void _generate_planner();
     void _generate_and_sync();
-    // The tray's syncing look; nothing until the tray exists.
-    void _set_tray_icon_syncing(bool syncing);
 
     // Calendar list.
     void _add_calendar_row(const std::string& url = "", std::optional<std::string> color = {},
@@ -105,8 +108,42 @@ class RemarkablePlannerApp {
     bool _save_calendars();
     void _test_calendars();
 
-    // Declared here until the tray's block comes; replaced by the tray.
+    // Tray and command queue.
+    // The tray icon's look: "syncing", "success", anything else the default. Nothing without a
+    // tray icon. Callable from any thread; carried out on the window thread.
     void _set_tray_icon_state(const std::string& state = "default");
+    // "syncing" when true, "default" when false.
+    void _set_tray_icon_syncing(bool syncing = true);
+    // Reads the menu's Auto-sync check mark again from auto_sync_enabled.
+    void _safe_update_tray_menu();
+    // Menu commands: queue their command for the window thread. `icon` and `item` are the tray
+    // icon and the menu item when the tray calls them; without an icon (the window's own
+    // button) _hide_window hides at once.
+    void _show_window(QSystemTrayIcon* icon = nullptr, QAction* item = nullptr);
+    void _hide_window(QSystemTrayIcon* icon = nullptr, QAction* item = nullptr);
+    void _toggle_autosync_from_tray(QSystemTrayIcon* icon = nullptr, QAction* item = nullptr);
+    // Marks the application as quitting, takes the icon out of the tray and queues "quit".
+    void _quit_app(QSystemTrayIcon* icon = nullptr, QAction* item = nullptr);
+    // The "Orvela Help" box (the application menu's Help item on macOS).
+    void _show_help();
+    // The Help box, while it is up.
+    QPointer<QMessageBox> help_box;
+    std::unique_ptr<QMenu> tray_menu;
+    // Absent when none could be started.
+    std::unique_ptr<QSystemTrayIcon> tray_icon;
+    QIcon tray_icon_image;
+    QIcon tray_icon_sync_image;
+    QIcon tray_icon_success_image;
+    QAction* tray_show_action = nullptr;
+    QAction* tray_hide_action = nullptr;
+    QAction* tray_auto_sync_action = nullptr;
+    QAction* tray_quit_action = nullptr;
+    desktop::CommandQueue command_queue;
+    // "Minimize to System Tray" in the header (Windows and macOS).
+    QPushButton* minimize_to_tray_button = nullptr;
+    // Whether the queue is polled yet; before that a quit is carried out at once.
+    bool _polling_commands = false;
+    bool _force_tray = false;
 
     // Device monitor and auto-sync.
     // Sets the status line from a probe of the tablet made off the window thread; the answer is

@@ -57,6 +57,5 @@ void RemarkablePlannerApp::_finish_sync_run(SyncRunOutcome outcome) {
     _end_run();
 }
 
-void RemarkablePlannerApp::_set_tray_icon_state(const std::string&) {}  // replaced by the tray
 
 }  // namespace orvela::app

@@ -1,5 +1,5 @@
-// The header: the logo (an image for each appearance, or the name as text) and the light/dark
-// toggle.
+// The header: the logo (an image for each appearance, or the name as text), the light/dark
+// toggle and, on Windows and macOS, the button that hides the window to the tray.
 #include <QHBoxLayout>
 
 #include "app/remarkable_planner_app.h"
@@ -17,6 +17,17 @@ constexpr ButtonLook LIGHT_TOGGLE_LOOK{
     TRANSPARENT, TOGGLE_HOVER, {"#333333", "#666666"}, TRANSPARENT, 0, 16, false, 4};
 constexpr ButtonLook DARK_TOGGLE_LOOK{
     TRANSPARENT, TOGGLE_HOVER, {"#AAAAAA", "#FFFFFF"}, TRANSPARENT, 0, 16, false, 4};
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+// One look per appearance: the light one has a border, the dark one none.
+constexpr ButtonLook LIGHT_MINIMIZE_LOOK{
+    TRANSPARENT, same_color("#E8E8E8"), same_color("#555555"), same_color("#CCCCCC"), 1, 12};
+constexpr ButtonLook DARK_MINIMIZE_LOOK{same_color("#555555"),
+                                        same_color("#666666"),
+                                        same_color("#FFFFFF"),
+                                        same_color("#CCCCCC"),
+                                        0,
+                                        12};
+#endif
 
 }  // namespace
 
@@ -51,6 +62,18 @@ QWidget* RemarkablePlannerApp::_create_header() {
     row->addStretch(1);
     row->addSpacing(10);
     row->addWidget(_create_theme_toggle(header));
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    minimize_to_tray_button =
+        new QPushButton(QStringLiteral("\u2B07 Minimize to System Tray"), header);
+    minimize_to_tray_button->setFixedSize(180, 32);
+    _styles.add(minimize_to_tray_button, [](bool dark) {
+        return button_style(dark ? DARK_MINIMIZE_LOOK : LIGHT_MINIMIZE_LOOK, dark);
+    });
+    QObject::connect(minimize_to_tray_button, &QPushButton::clicked, &_events,
+                     [this] { _hide_window(); });
+    row->addSpacing(10);
+    row->addWidget(minimize_to_tray_button);
+#endif
     return header;
 }
 

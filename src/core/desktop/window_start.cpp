@@ -39,15 +39,23 @@ bool dark_mode_at_start(ConfigManager& config) {
     return false;
 }
 
-ResourceFolders resource_folders(const std::filesystem::path& program_folder) {
+std::optional<std::filesystem::path> installed_resource_base(
+    const std::filesystem::path& program_folder) {
     const char* base = std::getenv(RESOURCE_BASE_VARIABLE);
     if (base != nullptr && *base != '\0')
-        return {std::filesystem::path(base) / "icon", std::filesystem::path(base) / "logo"};
-    const std::filesystem::path folder = program_folder.lexically_normal();
-    const std::filesystem::path installed = (folder / ".." / "share" / "orvela").lexically_normal();
+        return std::filesystem::path(base);
+    const std::filesystem::path installed =
+        (program_folder.lexically_normal() / ".." / "share" / "orvela").lexically_normal();
     std::error_code error;
     if (std::filesystem::is_directory(installed, error))
-        return {installed / "icon", installed / "logo"};
+        return installed;
+    return std::nullopt;
+}
+
+ResourceFolders resource_folders(const std::filesystem::path& program_folder) {
+    if (const std::optional<std::filesystem::path> base = installed_resource_base(program_folder))
+        return {*base / "icon", *base / "logo"};
+    const std::filesystem::path folder = program_folder.lexically_normal();
     const std::filesystem::path own = folder.has_filename() ? folder : folder.parent_path();
     return {own.parent_path() / "icon", own / "logo"};
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 #include "core/config/config_manager.h"
 
@@ -31,6 +32,11 @@ struct ResourceFolders {
     std::filesystem::path logo;
     bool operator==(const ResourceFolders&) const = default;
 };
+// The folder that holds both resource folders: ORVELA_RESOURCE_BASE when set, else
+// `{program_folder}/../share/orvela` when it exists; nothing in the development tree.
+std::optional<std::filesystem::path> installed_resource_base(
+    const std::filesystem::path& program_folder);
+
 // ORVELA_RESOURCE_BASE when set (both folders under it); else the installed tree when
 // `{program_folder}/../share/orvela` exists (both folders under it); else the development
 // tree: `logo` in the program's folder, `icon` in its parent.

@@ -80,6 +80,7 @@ void WindowFixture::open(bool wait_for_start) {
     options.local_time_zone = local_time_zone;
     options.tablet_endpoint = tablet_endpoint;
     options.schedule = schedule;
+    options.force_tray = force_tray;
     _app = std::make_unique<app::RemarkablePlannerApp>(_root.get(), std::move(options), dialogs);
     _root->show();
     if (wait_for_start) {

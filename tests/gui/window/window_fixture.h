@@ -59,6 +59,8 @@ class WindowFixture {
     TabletEndpoint tablet_endpoint = absent_tablet.endpoint();
     // The device monitor's delayed calls; the window's timers when empty.
     app::Scheduler schedule;
+    // Starts the tray icon although the offscreen platform has no tray.
+    bool force_tray = false;
 
   private:
     QTemporaryDir _dir;

@@ -125,9 +125,13 @@ class WindowStartTest : public QObject {
         QCOMPARE(window.log_lines(), QStringList{"INFO: Application started"});
         QVERIFY(!window.app().calendar_fetcher);
         QVERIFY(window.app().calendar_rows.empty());
-        QTRY_VERIFY_WITH_TIMEOUT(window.log_lines().size() == 3, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.log_lines().contains("SUCCESS: \u2713 Ready!"), 30000);
+        // The tray's line comes between; the test's resources hold no tray images.
+        const QString base = QString::fromStdString(window.resource_base().string());
         QCOMPARE(window.log_lines(),
                  (QStringList{"INFO: Application started", "INFO: Loading dependencies...",
+                              "WARNING: \u26A0 Menu icons not found in " + base + " or " + base +
+                                  "/icon, tray icon disabled",
                               "SUCCESS: \u2713 Ready!"}));
         QVERIFY(window.app().calendar_fetcher);
         QVERIFY(window.app().sync_manager);
