@@ -100,7 +100,6 @@ void RemarkablePlannerApp::_load_heavy_dependencies() {
     }
 }
 
-
 void RemarkablePlannerApp::_hide_loading_indicator() {
     // Once the device monitor's first probe has answered, so that its lines come before.
     _after_device_probes([this] {

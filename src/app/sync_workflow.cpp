@@ -57,5 +57,4 @@ void RemarkablePlannerApp::_finish_sync_run(SyncRunOutcome outcome) {
     _end_run();
 }
 
-
 }  // namespace orvela::app

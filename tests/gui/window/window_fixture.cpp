@@ -4,7 +4,6 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-
 #include <ctime>
 #include <fstream>
 #include <sstream>
