@@ -31,8 +31,10 @@ const QString STARTING = QStringLiteral("INFO: Starting auto-sync in 5 seconds..
 const QString TRIGGERED = QStringLiteral("INFO: Auto-sync triggered...");
 const QString WAITS = QStringLiteral("INFO: Auto-sync waits for the run in progress");
 const QString DISCONNECTED = QStringLiteral("INFO: Device disconnected");
-// What the save-only Generate & Sync writes when the auto-sync calls it.
+// What Generate & Sync writes on the window thread when the auto-sync calls it.
 const QString SAVED_ONE = QStringLiteral("INFO: Saved 1 calendar(s)");
+const QString SYNC_STARTS = QStringLiteral("INFO: Starting sync process...");
+const QStringList STARTED{TRIGGERED, SAVED_ONE, SYNC_STARTS};
 
 // Delayed calls held until the test moves time on: each runs when the time reaches it, with
 // the clock moved to that moment.
@@ -114,6 +116,15 @@ class MonitorRig {
     }
     // The log's lines from `first` on.
     QStringList lines_from(qsizetype first) const { return window.log_lines().mid(first); }
+    // The lines from `first` up to the start of a Sync run, once that run has ended (bounded):
+    // what the run itself logs depends on the loopback tablet, not on the monitor.
+    QStringList lines_through_sync_start(qsizetype first) {
+        if (!QTest::qWaitFor([this] { return window.app().generate_button->isEnabled(); }, 60000))
+            return {QStringLiteral("(the Sync run did not end within 60 s)")};
+        QStringList lines = lines_from(first);
+        const qsizetype start = lines.indexOf(SYNC_STARTS);
+        return start < 0 ? lines : lines.mid(0, start + 1);
+    }
     qsizetype line_count() const { return window.log_lines().size(); }
     QString status() { return window.app().status_label->text(); }
     bool status_has_color(const char* color) {
@@ -197,8 +208,7 @@ class DeviceMonitorTest : public QObject {
         rig.advance(orvela::desktop::AUTO_SYNC_DELAY - milliseconds(1));
         QCOMPARE(rig.lines_from(first), QStringList());
         rig.advance(milliseconds(1));
-        const QStringList started = starts ? QStringList{TRIGGERED, SAVED_ONE} : QStringList();
-        QCOMPARE(rig.lines_from(first), started);
+        QCOMPARE(rig.lines_through_sync_start(first), starts ? STARTED : QStringList());
         first = rig.line_count();
         rig.advance(milliseconds(10000));
         QCOMPARE(rig.lines_from(first), QStringList());
@@ -228,7 +238,7 @@ class DeviceMonitorTest : public QObject {
         tablet.plug();
         first = rig.line_count();
         rig.advance(milliseconds(3000 + 5000));
-        QCOMPARE(rig.lines_from(first), (QStringList{CONNECTED, STARTING, TRIGGERED, SAVED_ONE}));
+        QCOMPARE(rig.lines_through_sync_start(first), (QStringList{CONNECTED, STARTING} + STARTED));
     }
 
     // The status line by the table's rows; the stored password wins over the web interface.
@@ -296,14 +306,18 @@ class DeviceMonitorTest : public QObject {
         MonitorRig rig(tablet);
         tablet.plug();
         rig.open(settings(true, {"http://127.0.0.1:9/work.ics"}));
+        // The tray's warning (the test's resources hold no tray images) comes before the monitor.
+        const QString base = QString::fromStdString(rig.window.resource_base().string());
         QCOMPARE(rig.window.log_lines(),
                  (QStringList{"INFO: Application started", "INFO: Loading dependencies...",
+                              "WARNING: \u26A0 Menu icons not found in " + base + " or " + base +
+                                  "/icon, tray icon disabled",
                               CONNECTED, STARTING, "SUCCESS: \u2713 Ready!"}));
         QCOMPARE(rig.status(), QStringLiteral("Device Connected"));
         QVERIFY(rig.app().device_connected);
         const qsizetype first = rig.line_count();
         rig.advance(orvela::desktop::AUTO_SYNC_DELAY);
-        QCOMPARE(rig.lines_from(first), (QStringList{TRIGGERED, SAVED_ONE}));
+        QCOMPARE(rig.lines_through_sync_start(first), STARTED);
     }
 
     // The tick hands the probe to a worker and returns; a tick while that probe is out does

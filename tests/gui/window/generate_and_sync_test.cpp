@@ -106,6 +106,8 @@ ConfigValue settings_with_feed(const std::string& url, const std::string& folder
         {"default_year", 2026},
         {"timezone", "Europe/Berlin"},
         {"sync_folder", folder},
+        // Runs start by a press only: the device monitor sees this loopback tablet too.
+        {"auto_sync_on_connect", false},
         {"last_sync", EARLIER_SYNC},
         {"device_doc_uuid", EARLIER_DOCUMENT}};
 }
@@ -276,7 +278,7 @@ class GenerateAndSyncTest : public QObject {
 
         QTRY_VERIFY_WITH_TIMEOUT(app.generate_button->isEnabled(), 120000);
         QCOMPARE(web.uploads.load(), 1);
-        QCOMPARE(window.log_lines().filter(QStringLiteral("Starting ")).size(), 1);
+        QCOMPARE(window.log_lines().count(QStringLiteral("INFO: Starting sync process...")), 1);
         QCOMPARE(app.last_sync_label->text(), QStringLiteral("Just now"));
         // The next press starts a run again.
         app.sync_button->click();
