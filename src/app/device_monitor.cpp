@@ -31,8 +31,9 @@ bool RemarkablePlannerApp::_run_device_probe(
         desktop::TabletAnswer answer;
         try {
             answer = probe();
-        } catch (const std::exception&) {
-            // The probes fold every failure into "not attached"; this keeps the worker going.
+        } catch (...) {
+            // The probes fold every failure into "not attached"; this keeps the worker going
+            // and the answer coming.
         }
         QMetaObject::invokeMethod(
             &_events,

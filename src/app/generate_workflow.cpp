@@ -4,6 +4,9 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "app/remarkable_planner_app.h"
 #include "core/config/stored_run_settings.h"
@@ -55,6 +58,27 @@ void RemarkablePlannerApp::_start_run_worker(std::function<void()> body) {
     _run_thread = std::jthread(std::move(body));
 }
 
+std::unique_ptr<RunLock> RemarkablePlannerApp::_take_run_lock(const std::string& failure_prefix) {
+    RunLockWait wait;
+    wait.on_wait = [this](long holder_pid) {
+        _log("Waiting for another sync run" +
+             (holder_pid > 0 ? " (process " + std::to_string(holder_pid) + ")" : std::string()) +
+             " to finish...");
+    };
+    // A window that is closing stops waiting.
+    wait.sleep = [this](std::chrono::milliseconds pause) {
+        if (!_stop_run)
+            std::this_thread::sleep_for(pause);
+    };
+    try {
+        return std::make_unique<RunLock>(config->config_dir(), wait);
+    } catch (const RunLockError& error) {
+        if (!_stop_run)
+            _log(failure_prefix + error.what(), LogLevel::Error);
+        return nullptr;
+    }
+}
+
 RunControl RemarkablePlannerApp::_run_control() {
     RunControl control;
     control.stop = &_stop_run;
@@ -91,6 +115,13 @@ void RemarkablePlannerApp::_generate_planner() {
     _set_tray_icon_syncing(true);
     // Fetching and rendering take seconds: the window thread does not wait for them.
     _start_run_worker([this, inputs = std::move(*inputs)] {
+        // A sync of orvela-cli would upload the file this run writes.
+        const std::unique_ptr<RunLock> lock = _take_run_lock("\u2717 Error generating planner: ");
+        if (!lock) {
+            QMetaObject::invokeMethod(
+                &_events, [this] { _finish_generate_run(false); }, Qt::QueuedConnection);
+            return;
+        }
         const GenerateRunReport report = run_generate(
             *config, *calendar_fetcher, inputs,
             [this](LogLevel level, const std::string& message) { _log(message, level); },

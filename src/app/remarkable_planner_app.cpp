@@ -88,7 +88,9 @@ void RemarkablePlannerApp::_load_heavy_dependencies() {
         std::filesystem::path sync_folder = config->config_dir();
         if (folder && !folder->is_null())
             sync_folder = folder->is_string() ? folder->get<std::string>() : folder->dump();
-        sync_manager = std::make_unique<RemarkableSyncManager>(sync_folder, _tablet_endpoint);
+        // The tablet's host key is kept beside the settings, where orvela-cli keeps it too.
+        sync_manager = std::make_unique<RemarkableSyncManager>(
+            sync_folder, _tablet_endpoint, config->config_dir() / "known_hosts");
         _make_device_probes(sync_folder);
         _load_calendars();
         _setup_system_tray();

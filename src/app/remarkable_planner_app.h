@@ -49,6 +49,7 @@
 #include "core/device/sync_manager.h"
 #include "core/utils/serial_worker.h"
 #include "core/workflow/generate_run.h"
+#include "core/workflow/run_lock.h"
 #include "core/workflow/run_progress.h"
 #include "core/workflow/sync_workflow.h"
 #include "core/workflow/workflow_log.h"
@@ -59,7 +60,9 @@ class RemarkablePlannerApp {
   public:
     RemarkablePlannerApp(QMainWindow* root, AppOptions options,
                          Dialogs dialogs = standard_dialogs());
-    // Waits for the workers it started (a running password read or calendar test).
+    // Asks a run to stop and waits for the workers it started: the run's current step (an
+    // upload that has begun is finished first), the probe worker, a password read or save and
+    // a calendar test.
     ~RemarkablePlannerApp();
     RemarkablePlannerApp(const RemarkablePlannerApp&) = delete;
     RemarkablePlannerApp& operator=(const RemarkablePlannerApp&) = delete;
@@ -251,7 +254,7 @@ class RemarkablePlannerApp {
     void _append_log_line(const QString& line);
     void _show_initialization_error(const std::string& error);
 
-    // Steps of the start that the tray and the command queue fill.
+    // Start-up steps: the tray, and the command queue's first poll.
     void _setup_system_tray();
     void _process_command_queue();
 
@@ -266,6 +269,10 @@ class RemarkablePlannerApp {
     void _start_run_worker(std::function<void()> body);
     // The worker's stop flag, and its steps shown on the step line (queued to the window).
     RunControl _run_control();
+    // The settings folder's run lock, shared with orvela-cli's syncs; on the run's worker. Waits
+    // for a run that holds it (with a line saying so); null after the run's error line, made of
+    // `failure_prefix` and the reason, when the wait ran out.
+    std::unique_ptr<RunLock> _take_run_lock(const std::string& failure_prefix);
     // Both buttons on, the step line idle, the run marked as ended; then _on_run_ended.
     void _end_run();
     void _show_run_step(const RunProgress& progress);

@@ -25,8 +25,20 @@ void RemarkablePlannerApp::_generate_and_sync() {
     inputs.calendars = std::move(prepared->calendars);
     inputs.year = prepared->year;
     inputs.time_zone = std::move(prepared->time_zone);
+    // The field holds what is stored; a save still queued on the password's worker is not
+    // missed this way.
+    if (_stored_password_known())
+        inputs.password = password_entry->text().toStdString();
     // Detecting, fetching, rendering and uploading take seconds: the window does not wait.
     _start_run_worker([this, inputs = std::move(inputs)] {
+        // One sync at a time per settings folder, with orvela-cli's runs too.
+        const std::unique_ptr<RunLock> lock = _take_run_lock("\u2717 Error during sync: ");
+        if (!lock) {
+            QMetaObject::invokeMethod(
+                &_events, [this] { _finish_sync_run(SyncRunOutcome::Failed); },
+                Qt::QueuedConnection);
+            return;
+        }
         const SyncRunReport report = run_sync(
             *config, *calendar_fetcher, *sync_manager, inputs,
             [this](LogLevel level, const std::string& message) { _log(message, level); },

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/utils/file_descriptor.h"
+#include "core/workflow/run_lock.h"
 #include "gui_test_main.h"
 #include "support/feed_server.h"
 #include "support/temp_home.h"
@@ -166,6 +167,33 @@ class GenerateAndSyncTest : public QObject {
         QCOMPARE(app.last_sync_completed, 0.0);
         QVERIFY(!std::filesystem::exists(app.config->get_pdf_path(2026)));
         QCOMPARE(window.settings().at("last_sync"), EARLIER_SYNC);
+    }
+
+    // A sync of orvela-cli holds the settings folder's run lock: the window's run says so,
+    // waits, and goes on once the lock is free.
+    void a_held_run_lock_makes_the_run_wait() {
+        const orvela::testing::TempDir feeds;
+        orvela::testing::write_file(feeds.path() / "work.ics", TWO_EVENT_FEED);
+        WindowFixture window;
+        window.write_settings(settings_with_feed("file://" + (feeds.path() / "work.ics").string(),
+                                                 (window.home() / "out").string()));
+        window.open();
+        auto& app = window.app();
+        // flock(2) locks belong to the open file: this one blocks the window's own.
+        auto held = std::make_unique<orvela::RunLock>(app.config->config_dir());
+        app.sync_button->click();
+        const QString waiting = QStringLiteral(
+                                    "INFO: Waiting for another sync run (process %1) "
+                                    "to finish...")
+                                    .arg(QCoreApplication::applicationPid());
+        QTRY_VERIFY_WITH_TIMEOUT(window.log_lines().contains(waiting), 30000);
+        QCOMPARE(run_lines(window), (QStringList{"INFO: Starting sync process...", waiting}));
+        QVERIFY(!app.generate_button->isEnabled());
+        held.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(app.generate_button->isEnabled(), 60000);
+        QCOMPARE(run_lines(window).mid(0, 3),
+                 (QStringList{"INFO: Starting sync process...", waiting,
+                              "INFO: Detecting reMarkable device..."}));
     }
 
     void web_interface_sync_data() {
