@@ -54,9 +54,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The second address first: taking the first one away would take its neighbour with it.
 unplug() {
-    ip addr del "$TABLET/24" dev lo
     ip addr del "$SECOND/24" dev lo
+    ip addr del "$TABLET/24" dev lo
 }
 plug() {
     ip addr add "$TABLET/24" dev lo
@@ -164,6 +165,9 @@ window_shot() {
     xdotool mousemove 1279 1023
     import -window "$window" "png:$shots/$1"
 }
+keep_shot() {
+    [ -z "$shots" ] || cp "$1" "$shots/$2"
+}
 
 sleep 4  # several monitor ticks with the tablet absent
 no_line "✓ reMarkable connected via USB"
@@ -178,7 +182,6 @@ wait_for_line "Starting auto-sync in 5 seconds..."
 wait_for_line "Auto-sync triggered..." 1 15
 wait_for_line "Syncing to reMarkable device..." 1 60
 upload_at=$(date +%s.%N)
-window_shot window-during-sync.png
 wait_for_line "✓ Successfully synced to device!" 1 60
 awk -v a="$plugged_at" -v b="$upload_at" 'BEGIN { printf "tablet up to upload start: %.1f s\n", b - a }'
 
@@ -193,6 +196,8 @@ grep -q '"visibleName": *"Planner 2026"' "$documents/$uuid.metadata" ||
 tray_shot "$work/tray-success.png"
 ! same_picture "$work/tray-default.png" "$work/tray-success.png" ||
     fail "the tray icon did not change to its success state"
+keep_shot "$work/tray-default.png" tray-default.png
+keep_shot "$work/tray-success.png" tray-success.png
 window_shot window-after-sync.png
 
 # Handwriting on the first page, then a sync from the button: replaced in place.
@@ -202,7 +207,8 @@ first_sum=$(md5sum <"${pdfs[0]}")
 sleep 1.1  # a later modification time
 # "Generate & Sync" at the left of the Sync panel (the window is 900 × 825 at its start).
 xdotool mousemove --window "$window" 115 535 click 1
-wait_for_line "Starting sync process..." 1 10
+wait_for_line "Starting sync process..." 2 10
+window_shot window-during-sync.png
 wait_for_line "✓ Successfully synced to device!" 2 60
 mapfile -t pdfs < <(find "$documents" -maxdepth 1 -name '*.pdf')
 [ "${#pdfs[@]}" = 1 ] && [ "$(basename "${pdfs[0]}" .pdf)" = "$uuid" ] ||
@@ -223,6 +229,7 @@ tray_menu() {
     local item=$1
     xdotool mousemove "$icon_x" "$icon_y" click 3
     sleep 0.5
+    [ "$item" != 1 ] || [ -z "$shots" ] || import -window root "png:$shots/tray-menu.png"
     for _ in $(seq 1 "$item"); do xdotool key Down; done
     xdotool key Return
     sleep 0.5
