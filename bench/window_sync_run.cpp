@@ -29,9 +29,12 @@ namespace {
 constexpr int TICK_MS = 2;
 constexpr int GIVE_UP_MS = 120000;
 
+// Taking the first address away would take its neighbour with it: the second goes first.
 bool tablet_link(bool up) {
     const char* verb = up ? "add" : "del";
-    for (const char* address : {"10.11.99.1/24", "10.11.99.2/24"}) {
+    const auto addresses = up ? std::vector<const char*>{"10.11.99.1/24", "10.11.99.2/24"}
+                              : std::vector<const char*>{"10.11.99.2/24", "10.11.99.1/24"};
+    for (const char* address : addresses) {
         const std::string command = std::string("ip addr ") + verb + " " + address + " dev lo";
         if (std::system(command.c_str()) != 0)
             return false;
