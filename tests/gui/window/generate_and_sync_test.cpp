@@ -291,17 +291,9 @@ class GenerateAndSyncTest : public QObject {
         auto& app = window.app();
 
         app.sync_button->click();
-        QTRY_VERIFY_WITH_TIMEOUT(feeds.held_requested(), 60000);
-        // While the feed is held: Generate is off, Generate & Sync stays on; both refuse.
-        QVERIFY(!app.generate_button->isEnabled());
-        QVERIFY(app.sync_button->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(app.run_step_label->text(),
-                                  QStringLiteral("Fetching calendars\u2026"), 30000);
-        app.sync_button->click();
-        app._generate_planner();
-        QCOMPARE(window.log_lines().mid(window.log_lines().size() - 2),
-                 (QStringList{"INFO: A run is already in progress",
-                              "INFO: A run is already in progress"}));
+        orvela::testing::expect_presses_refused_during_a_run(window, feeds);
+        if (QTest::currentTestFailed())
+            return;
         feeds.release();
 
         QTRY_VERIFY_WITH_TIMEOUT(app.generate_button->isEnabled(), 120000);

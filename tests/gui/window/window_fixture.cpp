@@ -105,6 +105,20 @@ QStringList WindowFixture::log_lines() const {
     return lines;
 }
 
+void expect_presses_refused_during_a_run(WindowFixture& window, FeedServer& feeds) {
+    auto& app = window.app();
+    QTRY_VERIFY_WITH_TIMEOUT(feeds.held_requested(), 60000);
+    QVERIFY(!app.generate_button->isEnabled());
+    QVERIFY(app.sync_button->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(app.run_step_label->text(),
+                              QStringLiteral("Fetching calendars\u2026"), 30000);
+    app.sync_button->click();
+    app._generate_planner();
+    QCOMPARE(
+        window.log_lines().mid(window.log_lines().size() - 2),
+        (QStringList{"INFO: A run is already in progress", "INFO: A run is already in progress"}));
+}
+
 void pick(QComboBox* combo, const QString& text) {
     const int index = combo->findText(text);
     QVERIFY2(index >= 0, qPrintable(QStringLiteral("no entry %1").arg(text)));

@@ -17,6 +17,7 @@
 #include "core/config/credential_store.h"
 #include "core/device/tablet_endpoint.h"
 #include "core/utils/clock.h"
+#include "support/feed_server.h"
 #include "support/loopback_tablet.h"
 
 namespace orvela::testing {
@@ -74,5 +75,10 @@ class WindowFixture {
 void pick(QComboBox* combo, const QString& text);
 // Types `text` into an editable combo box's field (runs nothing).
 void type_into(QComboBox* combo, const QString& text);
+
+// Once a run of `window` has asked `feeds` for its held feed: Generate is off, Generate & Sync
+// stays on, the step line says the calendars are fetched, and a press of either button is
+// refused with its line. Leaves the feed held.
+void expect_presses_refused_during_a_run(WindowFixture& window, FeedServer& feeds);
 
 }  // namespace orvela::testing
