@@ -59,22 +59,12 @@ void RemarkablePlannerApp::_start_run_worker(std::function<void()> body) {
 }
 
 std::unique_ptr<RunLock> RemarkablePlannerApp::_take_run_lock(const std::string& failure_prefix) {
-    RunLockWait wait;
-    wait.on_wait = [this](long holder_pid) {
-        _log("Waiting for another sync run" +
-             (holder_pid > 0 ? " (process " + std::to_string(holder_pid) + ")" : std::string()) +
-             " to finish...");
-    };
-    // A window that is closing stops waiting.
-    wait.sleep = [this](std::chrono::milliseconds pause) {
-        if (!_stop_run)
-            std::this_thread::sleep_for(pause);
-    };
+    // A run of orvela-cli that holds the lock refuses this one at once: two auto-syncs of one
+    // tablet would only queue up behind each other.
     try {
-        return std::make_unique<RunLock>(config->config_dir(), wait);
+        return std::make_unique<RunLock>(config->config_dir());
     } catch (const RunLockError& error) {
-        if (!_stop_run)
-            _log(failure_prefix + error.what(), LogLevel::Error);
+        _log(failure_prefix + error.what(), LogLevel::Error);
         return nullptr;
     }
 }

@@ -5,8 +5,9 @@
 // (Settings panel), sync_panel.cpp and ssh_password_field.cpp (Sync panel),
 // calendar_list_editor.cpp (Calendar Feeds), generate_workflow.cpp (the Generate run and what
 // every run shares), sync_workflow.cpp (the Sync run), device_monitor.cpp (device monitor,
-// status line and auto-sync), system_tray.cpp (tray icon, command queue, hide, show and quit)
-// and activity_log.cpp (log).
+// status line and auto-sync), system_tray.cpp (tray icon, command queue, hide, show and quit,
+// the hidden start, a second start's request), start_at_login.cpp (the Start at login box) and
+// activity_log.cpp (log).
 #pragma once
 
 #include <QCheckBox>
@@ -95,6 +96,9 @@ class RemarkablePlannerApp {
 
     // Sync panel.
     void _toggle_auto_sync();
+    // Writes or removes the start-at-login entry and stores `start_at_login`; when the entry
+    // cannot be changed, an ERROR line and the box goes back.
+    void _toggle_start_at_login();
     void _save_ssh_password();
     void _toggle_password_visibility();
     void _generate_planner();
@@ -125,6 +129,12 @@ class RemarkablePlannerApp {
     void _show_window(QSystemTrayIcon* icon = nullptr, QAction* item = nullptr);
     void _hide_window(QSystemTrayIcon* icon = nullptr, QAction* item = nullptr);
     void _toggle_autosync_from_tray(QSystemTrayIcon* icon = nullptr, QAction* item = nullptr);
+    // A later start of the program asked for the window: a line saying so, then "show_window"
+    // as the tray's Show Window queues it.
+    void _show_for_second_start();
+    // Shows the window, or with `hidden` leaves it hidden when a tray icon can bring it back
+    // (a line says which).
+    void _show_at_start(bool hidden);
     // Marks the application as quitting, takes the icon out of the tray and queues "quit".
     void _quit_app(QSystemTrayIcon* icon = nullptr, QAction* item = nullptr);
     // The "Orvela Help" box (the application menu's Help item on macOS).
@@ -147,6 +157,8 @@ class RemarkablePlannerApp {
     // Whether the queue is polled yet; before that a quit is carried out at once.
     bool _polling_commands = false;
     bool _force_tray = false;
+    // Started hidden: shown after all when no tray icon could be started.
+    bool _hidden_at_start = false;
 
     // Device monitor and auto-sync.
     // Sets the status line from a probe of the tablet made off the window thread; the answer is
@@ -207,6 +219,8 @@ class RemarkablePlannerApp {
     QLabel* status_label = nullptr;
     QLabel* last_sync_label = nullptr;
     QCheckBox* auto_sync_var = nullptr;
+    // Writes or removes the platform's start-at-login entry (start_at_login.cpp).
+    QCheckBox* start_at_login_var = nullptr;
     QCheckBox* show_sync_success_var = nullptr;
     QLineEdit* password_entry = nullptr;
     bool show_password = false;
@@ -269,9 +283,9 @@ class RemarkablePlannerApp {
     void _start_run_worker(std::function<void()> body);
     // The worker's stop flag, and its steps shown on the step line (queued to the window).
     RunControl _run_control();
-    // The settings folder's run lock, shared with orvela-cli's syncs; on the run's worker. Waits
-    // for a run that holds it (with a line saying so); null after the run's error line, made of
-    // `failure_prefix` and the reason, when the wait ran out.
+    // The settings folder's run lock, shared with orvela-cli's syncs; on the run's worker. Null
+    // after the run's error line, made of `failure_prefix` and the reason, when another run holds
+    // it or it cannot be used.
     std::unique_ptr<RunLock> _take_run_lock(const std::string& failure_prefix);
     // Both buttons on, the step line idle, the run marked as ended; then _on_run_ended.
     void _end_run();

@@ -1,4 +1,5 @@
-// The Sync panel: device status and last sync, the auto-sync and success-message boxes, the
+// The Sync panel: device status and last sync, the auto-sync, start-at-login and success-message
+// boxes, the
 // SSH password, and the Generate buttons.
 #include <QHBoxLayout>
 
@@ -101,6 +102,9 @@ QWidget* RemarkablePlannerApp::_create_sync_panel() {
     auto_sync_var = _make_check(form.auto_sync_on_connect);
     auto_sync_enabled = form.auto_sync_on_connect;
     show_sync_success_var = _make_check(form.show_sync_success_message);
+    const std::optional<ConfigValue> start_at_login = config->get("start_at_login");
+    start_at_login_var =
+        _make_check(start_at_login && start_at_login->is_boolean() && start_at_login->get<bool>());
     password_entry = new QLineEdit();
     password_entry->setFixedWidth(105);
     password_entry->setPlaceholderText(QStringLiteral("Optional"));
@@ -115,6 +119,7 @@ QWidget* RemarkablePlannerApp::_create_sync_panel() {
     right->setSpacing(4);
     for (const auto& [text, box] :
          {std::pair{"Auto-sync when USB connected", auto_sync_var},
+          std::pair{"Start at login", start_at_login_var},
           std::pair{"Show sync success message", show_sync_success_var}}) {
         auto* row = new QHBoxLayout();
         row->addStretch(1);
@@ -141,6 +146,8 @@ QWidget* RemarkablePlannerApp::_create_sync_panel() {
     columns->addWidget(right_holder);
 
     QObject::connect(auto_sync_var, &QCheckBox::toggled, &_events, [this] { _toggle_auto_sync(); });
+    QObject::connect(start_at_login_var, &QCheckBox::toggled, &_events,
+                     [this] { _toggle_start_at_login(); });
     QObject::connect(show_sync_success_var, &QCheckBox::toggled, &_events,
                      [this] { _save_settings(); });
     // Only the user's edits are saved; filling in the stored password is not an edit.

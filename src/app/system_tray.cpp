@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/remarkable_planner_app.h"
+#include "core/desktop/single_instance_rule.h"
 #include "core/desktop/tray_images.h"
 #include "core/desktop/tray_state.h"
 
@@ -49,6 +50,10 @@ void RemarkablePlannerApp::_setup_system_tray() {
             minimize_to_tray_button->hide();
             minimize_to_tray_button->deleteLater();
             minimize_to_tray_button = nullptr;
+        }
+        if (_hidden_at_start && !root->isVisible()) {
+            _log("Window shown: started hidden, but there is no tray icon to bring it back");
+            root->show();
         }
     };
     try {
@@ -155,6 +160,25 @@ void RemarkablePlannerApp::_safe_update_tray_menu() {
 
 void RemarkablePlannerApp::_show_window(QSystemTrayIcon*, QAction*) {
     command_queue.put(TrayCommand::ShowWindow);
+}
+
+void RemarkablePlannerApp::_show_for_second_start() {
+    _log(std::string(desktop::SHOWN_BY_SECOND_START_LINE));
+    command_queue.put(TrayCommand::ShowWindow);
+}
+
+void RemarkablePlannerApp::_show_at_start(bool hidden) {
+    if (!hidden) {
+        root->show();
+        return;
+    }
+    if (_force_tray || QSystemTrayIcon::isSystemTrayAvailable()) {
+        _hidden_at_start = true;
+        _log("Started hidden to the tray");
+        return;
+    }
+    _log("Window shown: started hidden, but no system tray is available to bring it back");
+    root->show();
 }
 
 void RemarkablePlannerApp::_hide_window(QSystemTrayIcon* icon, QAction*) {

@@ -112,6 +112,7 @@ void RemarkablePlannerApp::_set_tab_order() {
                                full_width_events_var,
                                daily_note_pages_var,
                                auto_sync_var,
+                               start_at_login_var,
                                show_sync_success_var,
                                password_entry,
                                show_btn,

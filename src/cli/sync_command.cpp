@@ -93,22 +93,16 @@ std::string read_password(const std::string& source) {
 }
 
 RunLock take_run_lock(const std::filesystem::path& config_dir) {
-    RunLockWait wait;
-    wait.on_wait = [](long pid) {
-        std::cout << log_level_name(LogLevel::Info) << ": Waiting for another sync run"
-                  << (pid > 0 ? " (process " + std::to_string(pid) + ")" : std::string())
-                  << " to finish..." << std::endl;
-    };
     try {
-        return RunLock(config_dir, wait);
+        return RunLock(config_dir);
     } catch (const RunLockError& error) {
         throw CliError(error.what(), 1);
     }
 }
 
 void run(const SyncOptions& options) {
-    // One run at a time per settings folder; the settings are read once the lock is held, so
-    // a run that waited sees what the run before it stored.
+    // One run at a time per settings folder (the window's runs too): another run going on
+    // refuses this one at once. The settings are read once the lock is held.
     const RunLock run_lock = take_run_lock(open_config(options.config_path)->config_dir());
     const std::unique_ptr<ConfigManager> config = open_config(options.config_path);
     const int year = resolve_year(options.year, *config);
@@ -186,8 +180,8 @@ void add_sync_command(CLI::App& app) {
         "calendar could be loaded (nothing generated or uploaded), 2 bad options or settings "
         "(no calendars, unknown time zone or tablet profile, a password file that is missing, "
         "empty or no "
-        "regular file), 1 any other failure (also: another sync run with the same settings "
-        "folder kept running for a minute).");
+        "regular file), 1 any other failure (also: another sync run, of the window or of "
+        "orvela-cli, is going on with the same settings folder).");
     command->callback([options] { run(*options); });
 }
 

@@ -42,26 +42,67 @@ std::string whole_seconds(std::chrono::milliseconds duration) {
 
 }  // namespace
 
-RunLock::RunLock(const std::filesystem::path& config_dir, const RunLockWait& wait)
-    : _path(config_dir / RUN_LOCK_FILE_NAME) {
+RunLockBusy::RunLockBusy(long holder_pid)
+    : RunLockError(
+          "Another sync run" +
+          (holder_pid > 0 ? " (process " + std::to_string(holder_pid) + ")" : std::string()) +
+          " is going on with these settings; try again when it has finished."),
+      _holder_pid(holder_pid) {}
+
+void RunLock::_open() {
     _fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (_fd < 0) {
         throw RunLockError("Cannot open the run lock " + _path.string() + ": " +
                            system_error_text(errno));
     }
-    std::chrono::milliseconds waited{0};
-    bool told = false;
+}
+
+bool RunLock::_try_take(long& holder) {
     while (::flock(_fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        if (error != EWOULDBLOCK && error != EINTR) {
-            ::close(_fd);
-            throw RunLockError("Cannot lock " + _path.string() + ": " + system_error_text(error));
-        }
         if (error == EINTR)
             continue;
-        const long pid = holder_pid(_fd);
+        if (error != EWOULDBLOCK) {
+            ::close(_fd);
+            _fd = -1;
+            throw RunLockError("Cannot lock " + _path.string() + ": " + system_error_text(error));
+        }
+        holder = holder_pid(_fd);
+        return false;
+    }
+    return true;
+}
+
+void RunLock::_claim() {
+    // Ours now: the file names this process for the runs that come while it lasts.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(_fd, 0) != 0 ||
+        ::pwrite(_fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        // The id is only for messages; the lock itself holds.
+    }
+}
+
+RunLock::RunLock(const std::filesystem::path& config_dir) : _path(config_dir / RUN_LOCK_FILE_NAME) {
+    _open();
+    long holder = 0;
+    if (!_try_take(holder)) {
+        ::close(_fd);
+        _fd = -1;
+        throw RunLockBusy(holder);
+    }
+    _claim();
+}
+
+RunLock::RunLock(const std::filesystem::path& config_dir, const RunLockWait& wait)
+    : _path(config_dir / RUN_LOCK_FILE_NAME) {
+    _open();
+    std::chrono::milliseconds waited{0};
+    bool told = false;
+    long pid = 0;
+    while (!_try_take(pid)) {
         if (waited >= wait.limit) {
             ::close(_fd);
+            _fd = -1;
             throw RunLockError(another_run(pid) + " is still running with " + config_dir.string() +
                                "; gave up after waiting " + whole_seconds(wait.limit) +
                                ". Try again when it has finished.");
@@ -79,12 +120,7 @@ RunLock::RunLock(const std::filesystem::path& config_dir, const RunLockWait& wai
         }
         waited += step;
     }
-    // Ours now: the file names this process for the runs that come while it lasts.
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(_fd, 0) != 0 ||
-        ::pwrite(_fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-        // The id is only for messages; the lock itself holds.
-    }
+    _claim();
 }
 
 RunLock::~RunLock() {

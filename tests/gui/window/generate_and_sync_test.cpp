@@ -169,9 +169,9 @@ class GenerateAndSyncTest : public QObject {
         QCOMPARE(window.settings().at("last_sync"), EARLIER_SYNC);
     }
 
-    // A sync of orvela-cli holds the settings folder's run lock: the window's run says so,
-    // waits, and goes on once the lock is free.
-    void a_held_run_lock_makes_the_run_wait() {
+    // A sync of orvela-cli holds the settings folder's run lock: the window's run is refused at
+    // once with a line naming it, and the next press runs once the lock is free.
+    void a_held_run_lock_refuses_the_run() {
         const orvela::testing::TempDir feeds;
         orvela::testing::write_file(feeds.path() / "work.ics", TWO_EVENT_FEED);
         WindowFixture window;
@@ -182,17 +182,21 @@ class GenerateAndSyncTest : public QObject {
         // flock(2) locks belong to the open file: this one blocks the window's own.
         auto held = std::make_unique<orvela::RunLock>(app.config->config_dir());
         app.sync_button->click();
-        const QString waiting = QStringLiteral(
-                                    "INFO: Waiting for another sync run (process %1) "
-                                    "to finish...")
-                                    .arg(QCoreApplication::applicationPid());
-        QTRY_VERIFY_WITH_TIMEOUT(window.log_lines().contains(waiting), 30000);
-        QCOMPARE(run_lines(window), (QStringList{"INFO: Starting sync process...", waiting}));
-        QVERIFY(!app.generate_button->isEnabled());
-        held.reset();
         QTRY_VERIFY_WITH_TIMEOUT(app.generate_button->isEnabled(), 60000);
-        QCOMPARE(run_lines(window).mid(0, 3),
-                 (QStringList{"INFO: Starting sync process...", waiting,
+        const QString refused =
+            QStringLiteral(
+                "ERROR: \u2717 Error during sync: Another sync run (process %1) is going on with "
+                "these settings; try again when it has finished.")
+                .arg(QCoreApplication::applicationPid());
+        QCOMPARE(run_lines(window), (QStringList{"INFO: Starting sync process...", refused}));
+        QVERIFY(app.run_step_label->text().isEmpty());
+        QVERIFY(!std::filesystem::exists(app.config->get_pdf_path(2026)));
+
+        held.reset();
+        app.sync_button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(app.generate_button->isEnabled(), 60000);
+        QCOMPARE(run_lines(window).mid(0, 2),
+                 (QStringList{"INFO: Starting sync process...",
                               "INFO: Detecting reMarkable device..."}));
     }
 

@@ -58,6 +58,27 @@ TEST_F(RunLockTest, SecondRunGivesUpWithTheHolderNamed) {
     EXPECT_EQ(told, std::vector<long>{::getpid()});
 }
 
+// The window's runs and orvela-cli sync do not wait: the second run is refused at once, named
+// after the first, and may go once the first has ended.
+TEST_F(RunLockTest, SecondRunIsRefusedAtOnceWithTheHolderNamed) {
+    auto first = std::make_unique<RunLock>(folder.path());
+    EXPECT_EQ(testing::read_file(folder.path() / "run.lock"), std::to_string(::getpid()) + "\n");
+    try {
+        const RunLock second(folder.path());
+        FAIL() << "two runs held the lock at once";
+    } catch (const RunLockBusy& error) {
+        EXPECT_EQ(error.holder_pid(), ::getpid());
+        EXPECT_EQ(std::string(error.what()),
+                  "Another sync run (process " + std::to_string(::getpid()) +
+                      ") is going on with these settings; try again when it has finished.");
+    }
+    // The refused run leaves the holder's id in place.
+    EXPECT_EQ(testing::read_file(folder.path() / "run.lock"), std::to_string(::getpid()) + "\n");
+    first.reset();
+    const RunLock second(folder.path());
+    EXPECT_EQ(testing::read_file(second.path()), std::to_string(::getpid()) + "\n");
+}
+
 TEST_F(RunLockTest, SecondRunTakesOverWhenTheFirstEnds) {
     auto first = std::make_unique<RunLock>(folder.path(), recorded_wait(milliseconds(0)));
     on_sleep = [&] {
@@ -92,9 +113,8 @@ TEST_F(RunLockTest, LockOfAProcessThatDiedIsTakenOverAtOnce) {
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
 
-    const RunLock taken(folder.path(), recorded_wait(milliseconds(0)));
-    EXPECT_TRUE(sleeps.empty());
-    EXPECT_TRUE(told.empty());
+    // The holder's id is still in the file; the lock itself went with the process.
+    const RunLock taken(folder.path());
     EXPECT_EQ(testing::read_file(taken.path()), std::to_string(::getpid()) + "\n");
 }
 
