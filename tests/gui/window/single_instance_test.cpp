@@ -2,7 +2,9 @@
 // the running window and ends, a window killed without a chance to clean up is followed by a
 // new one, orvela-cli sync is refused while the window's run goes; the hidden start and the
 // Start at login box.
+#include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <unistd.h>
@@ -216,6 +218,11 @@ class SingleInstanceTest : public QObject {
         QFETCH(QString, line);
         WindowFixture window;
         window.force_tray = tray;
+        std::filesystem::create_directories(window.resource_base() / "icon");
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QVERIFY(image.save(
+            QString::fromStdString((window.resource_base() / "icon" / "menuicon.png").string())));
         window.open(false);
         // As the program does: the window is not up before the start decides.
         window.root().hide();
@@ -259,6 +266,13 @@ class SingleInstanceTest : public QObject {
                      QCoreApplication::applicationFilePath().toStdString()));
         QCOMPARE(window.settings().at("start_at_login"), true);
         QCOMPARE(window.log_lines().last(), QStringLiteral("INFO: Start at login enabled"));
+        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+        if (!validator.isEmpty()) {
+            QProcess validate;
+            validate.start(validator, {QString::fromStdString(entry.string())});
+            QVERIFY(validate.waitForFinished(30000));
+            QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
+        }
 
         app.start_at_login_var->click();
         QVERIFY(!std::filesystem::exists(entry));
@@ -266,6 +280,7 @@ class SingleInstanceTest : public QObject {
         QCOMPARE(window.log_lines().last(), QStringLiteral("INFO: Start at login disabled"));
 
         // "autostart" taken by a file: nothing can be written below it.
+        std::filesystem::remove_all(config_home / "autostart");
         orvela::testing::write_file(config_home / "autostart", "");
         app.start_at_login_var->click();
         QVERIFY(!app.start_at_login_var->isChecked());

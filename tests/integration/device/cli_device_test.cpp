@@ -55,6 +55,7 @@ class Process {
     }
 
     void signal(int number) const { ::kill(_pid, number); }
+    pid_t pid() const { return _pid; }
     bool finished() {
         if (!_status) {
             int status = 0;
@@ -325,55 +326,33 @@ TEST_F(CliSyncTest, KilledFirstUploadLeavesNoVisibleDocument) {
     EXPECT_EQ(tablet.get(uuid + ".pdf"), read_file(work.path() / "planners" / PLANNER_FILE));
 }
 
-TEST_F(CliSyncTest, TwoSyncsAtOnceLeaveOneWholePlanner) {
+TEST_F(CliSyncTest, SecondSyncIsRefusedWhileTheFirstGoes) {
     ASSERT_EQ(sync().exit_code, 0);
     const std::string uuid = stored().at("device_doc_uuid");
 
-    // Hold the first run in the middle of its upload and start a second run with another
-    // planner (one more event) beside it.
+    // Hold the first run in the middle of its upload and start a second run beside it: it is
+    // refused at once, naming the first, and touches nothing.
     CreationWatch watch(tablet.documents());
     Process first(Process::cli(sync_args()));
     ASSERT_TRUE(watch.wait_for(".partial", first)) << first.out() << first.err();
     first.signal(SIGSTOP);
-    write_file(work.path() / "work.ics",
-               "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
-               "BEGIN:VEVENT\r\nUID:one@test\r\nDTSTAMP:20260101T000000Z\r\n"
-               "DTSTART:20260127T090000Z\r\nDTEND:20260127T100000Z\r\nSUMMARY:Review\r\n"
-               "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:two@test\r\nDTSTAMP:20260101T000000Z\r\n"
-               "DTSTART:20260303T090000Z\r\nDTEND:20260303T100000Z\r\nSUMMARY:Planning\r\n"
-               "END:VEVENT\r\nEND:VCALENDAR\r\n");
-    Process second(Process::cli(sync_args()));
-    // The second run finishes beside the held one, or says that it waits for it.
-    for (int round = 0; round < 1200 && !second.finished(); ++round) {
-        if (second.out().find("Waiting for another sync run") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const CliResult second = sync();
     first.signal(SIGCONT);
     const int first_exit = first.wait();
-    const int second_exit = second.wait();
 
+    EXPECT_EQ(second.exit_code, 1) << second.out << second.err;
+    EXPECT_EQ(second.err, "orvela-cli: error: Another sync run (process " +
+                              std::to_string(first.pid()) +
+                              ") is going on with these settings; try again when it has "
+                              "finished.\n");
+    EXPECT_EQ(second.out, "");
     EXPECT_EQ(first_exit, 0) << first.out() << first.err();
-    EXPECT_TRUE(second_exit == 0 ||
-                (second_exit == 1 && second.err().find("another sync run") != std::string::npos))
-        << second_exit << second.out() << second.err();
     EXPECT_TRUE(tablet.web_uploads().empty()) << "a duplicate was made through the web interface";
     EXPECT_EQ(files_ending(tablet, ".metadata"), std::vector<std::string>{uuid + ".metadata"});
     EXPECT_TRUE(files_ending(tablet, ".partial").empty());
     EXPECT_EQ(stored().at("device_doc_uuid"), uuid);
     Process check({"/usr/bin/qpdf", "--check", (tablet.documents() / (uuid + ".pdf")).string()});
     EXPECT_EQ(check.wait(), 0) << check.out() << check.err();
-    if (second_exit == 0) {
-        EXPECT_NE(second.out().find("INFO: Waiting for another sync run (process "),
-                  std::string::npos)
-            << second.out();
-        EXPECT_NE(second.err().find(
-                      "Replacing existing document '2026 Daily Planner' (UUID: " + uuid + ")"),
-                  std::string::npos)
-            << second.err();
-        EXPECT_EQ(tablet.get(uuid + ".pdf"), read_file(work.path() / "planners" / PLANNER_FILE))
-            << "the tablet holds the planner of the run that ended last";
-    }
 }
 
 // Offline, every calendar fails: the full planner on the tablet and in the sync folder stays.
