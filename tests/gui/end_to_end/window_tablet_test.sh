@@ -206,7 +206,7 @@ echo "strokes" >"$documents/$uuid/page-1.rm"
 first_sum=$(md5sum <"${pdfs[0]}")
 sleep 1.1  # a later modification time
 # "Generate & Sync" at the left of the Sync panel (the window is 900 × 825 at its start).
-xdotool mousemove --window "$window" 115 535 click 1
+xdotool mousemove --window "$window" 115 557 click 1
 wait_for_line "Starting sync process..." 2 10
 window_shot window-during-sync.png
 wait_for_line "✓ Successfully synced to device!" 2 60
