@@ -23,17 +23,11 @@
 using orvela::ConfigValue;
 using orvela::FileDescriptor;
 using orvela::testing::FeedServer;
+using orvela::testing::TWO_EVENT_FEED;
 using orvela::testing::WindowFixture;
 
 namespace {
 
-constexpr const char* TWO_EVENT_FEED =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orvela tests//EN\r\n"
-    "BEGIN:VEVENT\r\nUID:a@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260315T100000Z\r\n"
-    "DTEND:20260315T110000Z\r\nSUMMARY:Meeting\r\nEND:VEVENT\r\n"
-    "BEGIN:VEVENT\r\nUID:b@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260316T100000Z\r\n"
-    "DTEND:20260316T110000Z\r\nSUMMARY:Review\r\nEND:VEVENT\r\n"
-    "END:VCALENDAR\r\n";
 constexpr const char* EARLIER_SYNC = "2026-03-09T12:00:00.000000";
 constexpr const char* EARLIER_DOCUMENT = "5a1f0c2e-0000-4000-8000-000000000001";
 

@@ -15,17 +15,10 @@
 
 using orvela::ConfigValue;
 using orvela::testing::FeedServer;
+using orvela::testing::TWO_EVENT_FEED;
 using orvela::testing::WindowFixture;
 
 namespace {
-
-constexpr const char* TWO_EVENT_FEED =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orvela tests//EN\r\n"
-    "BEGIN:VEVENT\r\nUID:a@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260315T100000Z\r\n"
-    "DTEND:20260315T110000Z\r\nSUMMARY:Meeting\r\nEND:VEVENT\r\n"
-    "BEGIN:VEVENT\r\nUID:b@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260316T100000Z\r\n"
-    "DTEND:20260316T110000Z\r\nSUMMARY:Review\r\nEND:VEVENT\r\n"
-    "END:VCALENDAR\r\n";
 
 ConfigValue settings_with_feed(const std::string& url, const std::string& folder) {
     return {

@@ -22,6 +22,15 @@
 
 namespace orvela::testing {
 
+// A feed of two timed events in March 2026, for the runs' tests.
+inline constexpr const char* TWO_EVENT_FEED =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orvela tests//EN\r\n"
+    "BEGIN:VEVENT\r\nUID:a@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260315T100000Z\r\n"
+    "DTEND:20260315T110000Z\r\nSUMMARY:Meeting\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:b@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260316T100000Z\r\n"
+    "DTEND:20260316T110000Z\r\nSUMMARY:Review\r\nEND:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
 // 10 March 2026, 12:00 local time.
 std::chrono::system_clock::time_point test_now();
 
