@@ -102,7 +102,7 @@ void in_child(const char* name, const std::function<std::string()>& make_feed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    orvela::tune_allocator_for_large_documents(argv);
+    orvela::tune_allocator_for_large_documents();
     if (argc == 3 && std::string_view(argv[1]) == "--case") {
         const std::string_view which = argv[2];
         if (which == "simple") {

@@ -19,7 +19,7 @@
 using namespace orvela;
 
 int main(int argc, char** argv) {
-    orvela::tune_allocator_for_large_documents(argv);
+    orvela::tune_allocator_for_large_documents();
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "orvela-bench";
     int only_year = 0;
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -4,24 +4,13 @@
 #include <sstream>
 
 #include "cli/cli_error.h"
-#include "core/config/fallback_credential_store.h"
+#include "cli/program_hooks.h"
 #include "core/config/planner_file_name.h"
 #include "core/utils/json_nesting.h"
-#ifdef ORVELA_HAVE_PLATFORM
-#include "platform/keychain_credential_store.h"
-#endif
 
 namespace orvela::cli {
 
 namespace {
-
-std::shared_ptr<CredentialStore> platform_credentials() {
-#ifdef ORVELA_HAVE_PLATFORM
-    return platform::make_platform_credential_store();
-#else
-    return std::make_shared<FallbackCredentialStore>(nullptr);
-#endif
-}
 
 std::string read_password(std::istream& in) {
     std::ostringstream text;
@@ -53,7 +42,7 @@ std::unique_ptr<ConfigManager> open_config(const std::string& path) {
     if (!path.empty())
         file = std::filesystem::path(path);
     try {
-        return std::make_unique<ConfigManager>(file, platform_credentials());
+        return std::make_unique<ConfigManager>(file, program_credential_store());
     } catch (const std::filesystem::filesystem_error& error) {
         throw CliError(std::string("cannot open the settings: ") + error.what(), 1);
     }

@@ -7,6 +7,7 @@
 #include "cli/cli_error.h"
 #include "cli/config_command.h"
 #include "cli/run_settings.h"
+#include "cli/time_zone_options.h"
 #include "core/calendar/calendar_fetcher.h"
 #include "core/calendar/event_json.h"
 #include "core/calendar/import_report_text.h"

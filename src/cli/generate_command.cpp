@@ -7,17 +7,19 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli_error.h"
 #include "cli/config_command.h"
+#include "cli/program_hooks.h"
 #include "cli/run_settings.h"
-#include "core/calendar/calendar_fetcher.h"
 #include "core/calendar/event_json.h"
 #include "core/config/stored_run_settings.h"
 #include "core/planner/enhanced_planner_generator.h"
 #include "core/utils/clock.h"
 #include "core/utils/color.h"
 #include "core/utils/diagnostics.h"
+#include "core/utils/fonts.h"
 #include "core/utils/json_nesting.h"
 
 namespace orvela::cli {
@@ -125,6 +127,9 @@ void run(const GenerateOptions& options) {
         throw CliError("the output folder " + folder.string() + " does not exist");
     }
 
+    // The fonts are opened while the day map is read: both take milliseconds, and the planner
+    // needs the fonts first thing.
+    const std::jthread font_loader([] { register_fonts(); });
     DayMap day_map;
     CalendarColors colors;
     if (!options.day_map_path.empty()) {
@@ -134,22 +139,7 @@ void run(const GenerateOptions& options) {
         RunCalendars calendars = resolve_calendars(options.calendars, *config);
         colors = std::move(calendars.colors);
         if (!calendars.sources.empty()) {
-            const std::string timezone = resolve_time_zone(options.timezone, *config);
-            CalendarFetchResult fetched =
-                CalendarFetcher().fetch_calendars(calendars.sources, timezone, year);
-            // An empty planner must not replace a full one when no calendar could be read.
-            if (fetched.all_failed()) {
-                throw CliError("no calendar could be loaded (" + fetched.failed_source_list() +
-                                   "); nothing was written",
-                               EXIT_NO_CALENDAR_DATA);
-            }
-            for (const std::string& source : fetched.failed_sources) {
-                std::cerr << printable_message("orvela-cli: warning: calendar " + source +
-                                               " could not be loaded; the planner leaves out "
-                                               "its events")
-                          << "\n";
-            }
-            day_map = std::move(fetched.day_map);
+            day_map = load_calendar_day_map(calendars.sources, options.timezone, *config, year);
         }
     }
     for (const auto& [source, color] : extra_colors)
@@ -184,7 +174,7 @@ void add_generate_command(CLI::App& app) {
         ->add_option("--timezone", options->timezone,
                      "IANA time-zone name for the calendars (default: the stored zone, "
                      "else this machine's)")
-        ->check(known_time_zone());
+        ->check(time_zone_check());
     command->add_option("--day-map", options->day_map_path,
                         "JSON object of day keys (YYYY-MM-DD), each a list of event records, "
                         "as `orvela-cli events` prints it");

@@ -1,71 +1,34 @@
-// orvela-cli: make and sync the planner without the window.
-#include <CLI/CLI.hpp>
-#include <algorithm>
-#include <cstdio>
-#include <iostream>
-
-#include "cli/cli_error.h"
-#include "cli/config_command.h"
-#include "cli/detect_command.h"
-#include "cli/events_command.h"
+// orvela-cli: make and sync the planner without the window. This program writes planners
+// from day maps; other command lines go to the full program (see hand_over.h).
+#include "cli/cli_main.h"
 #include "cli/generate_command.h"
-#include "cli/sync_command.h"
-#include "core/utils/allocator_tuning.h"
-#include "core/utils/atomic_file.h"
-#include "core/utils/diagnostics.h"
+#include "cli/hand_over.h"
+#include "cli/program_hooks.h"
 
-namespace {
+namespace orvela::cli {
 
-// The one place the CLI prints its error lines: outside text in them (a path, an address, a
-// server's answer) is shown as printable_message shows it.
-void print_error(std::string_view message) {
-    std::cerr << "orvela-cli: error: " << orvela::printable_message(message) << "\n";
+// A zone is only used with calendars, and zones are looked up with the calendar libraries.
+const CLI::Validator& time_zone_check() {
+    static const CLI::Validator hand_over(
+        [](std::string&) -> std::string { hand_over_to_full_program(); }, "");
+    return hand_over;
 }
 
-}  // namespace
+std::shared_ptr<CredentialStore> program_credential_store() {
+    return std::make_shared<HandOverCredentialStore>();
+}
+
+DayMap load_calendar_day_map(const std::vector<std::string>&, const std::string&,
+                             const ConfigManager&, int) {
+    hand_over_to_full_program();
+}
+
+}  // namespace orvela::cli
 
 int main(int argc, char** argv) {
-    orvela::tune_allocator_for_large_documents(argv);
-    // Ctrl-C or a stop request while a planner, cache or settings file is being written leaves
-    // no half-written temporary behind.
-    orvela::install_temporary_cleanup_on_signals();
-    // Console diagnostics go to standard error, so standard output stays machine-readable.
-    orvela::set_diagnostic_sink([](std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fputc('\n', stderr);
-    });
-
-    CLI::App app{"Orvela: your calendars as a hyperlinked year planner for the tablet."};
-    app.require_subcommand(1);
-    app.footer("A mistake on the command line exits with code 2 and one error line.");
-    orvela::cli::add_generate_command(app);
-    orvela::cli::add_detect_command(app);
-    orvela::cli::add_config_command(app);
-    orvela::cli::add_events_command(app);
-    orvela::cli::add_sync_command(app);
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::Success& help) {
-        return app.exit(help);
-    } catch (const CLI::ParseError& error) {
-        // Every mistake on the command line is bad input: one line saying what was wrong.
-        std::string message = error.what();
-        if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
-            message = "unknown subcommand \"" + std::string(argv[1]) +
-                      "\"; give one of events, generate, config, detect, sync";
-        }
-        std::replace(message.begin(), message.end(), '\n', ' ');
-        print_error(message + " (see --help)");
-        return orvela::cli::EXIT_BAD_INPUT;
-    } catch (const orvela::cli::CliError& error) {
-        // An empty message: the exit code alone tells the outcome (the run printed the rest).
-        if (*error.what())
-            print_error(error.what());
-        return error.exit_code();
-    } catch (const std::exception& error) {
-        print_error(error.what());
-        return 1;
-    }
-    return 0;
+    orvela::cli::remember_command_line(argv);
+    if (!orvela::cli::quick_program_serves(argc, argv))
+        orvela::cli::hand_over_to_full_program();
+    return orvela::cli::run_cli(argc, argv,
+                                [](CLI::App& app) { orvela::cli::add_generate_command(app); });
 }

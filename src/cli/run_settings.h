@@ -1,6 +1,6 @@
 // What a run of `generate`, `events` or `sync` takes from the command line, falling back to
-// the stored settings: the calendars with their colours, the year, the time zone and the
-// tablet.
+// the stored settings: the calendars with their colours, the year and the tablet (the time
+// zone is in time_zone_options.h).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -26,16 +26,6 @@ RunCalendars resolve_calendars(const std::vector<std::string>& values, ConfigMan
 
 // --year when given (checked to lie in 1..9999), else the stored year.
 int resolve_year(const std::optional<int>& value, const ConfigManager& config);
-
-// Refuses a --timezone that names no IANA zone while the command line is read.
-const CLI::Validator& known_time_zone();
-
-// --timezone when given, else the stored zone, else this machine's zone. A stored or local
-// zone that is unknown gives a warning line and the default zone is used.
-std::string resolve_time_zone(const std::string& value, const ConfigManager& config);
-
-// This machine's zone: the target of /etc/localtime, else the planner's default zone.
-std::string local_zone_name();
 
 // Adds --device PROFILE to a subcommand, with the profiles in its help.
 void add_device_option(CLI::App& command, std::string& value);

@@ -16,6 +16,7 @@
 #include "cli/config_command.h"
 #include "cli/run_settings.h"
 #include "cli/tablet_options.h"
+#include "cli/time_zone_options.h"
 #include "core/calendar/calendar_fetcher.h"
 #include "core/calendar/time_zone.h"
 #include "core/config/stored_run_settings.h"

@@ -9,9 +9,12 @@ namespace orvela {
 
 namespace {
 
-// libdeflate's default level: at about the speed of zlib's fastest level it makes page
-// contents a sixth smaller.
-constexpr int COMPRESSION_LEVEL = 6;
+// libdeflate's default level: at about the speed of zlib's fastest level it makes data a sixth
+// smaller than zlib does. Its match finder is set up anew for every stream, which for a
+// page's few kilobytes costs more than the compression itself; level 2 sets up a far smaller
+// one and makes page contents about 5% larger than level 6.
+constexpr int SMALL_LEVEL = 6;
+constexpr int FAST_LEVEL = 2;
 
 }  // namespace
 
@@ -21,8 +24,9 @@ struct FlateCompressor::State {
     size_t buffer_size = 0;
 };
 
-FlateCompressor::FlateCompressor() : _state(std::make_unique<State>()) {
-    _state->compressor = libdeflate_alloc_compressor(COMPRESSION_LEVEL);
+FlateCompressor::FlateCompressor(FlateEffort effort) : _state(std::make_unique<State>()) {
+    _state->compressor =
+        libdeflate_alloc_compressor(effort == FlateEffort::fast ? FAST_LEVEL : SMALL_LEVEL);
     if (!_state->compressor)
         throw std::runtime_error("Cannot start Flate compression");
 }

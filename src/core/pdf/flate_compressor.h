@@ -8,9 +8,13 @@
 
 namespace orvela {
 
+// `fast` for many small streams (page contents, packed objects), `small` for a few large
+// ones (font files).
+enum class FlateEffort { fast, small };
+
 class FlateCompressor {
   public:
-    FlateCompressor();
+    explicit FlateCompressor(FlateEffort effort = FlateEffort::small);
     ~FlateCompressor();
     FlateCompressor(const FlateCompressor&) = delete;
     FlateCompressor& operator=(const FlateCompressor&) = delete;

@@ -1,10 +1,5 @@
 #include "core/pdf/pdf_canvas.h"
 
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -12,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -20,6 +16,8 @@
 #include "core/pdf/content_buffer.h"
 #include "core/pdf/flate_compressor.h"
 #include "core/pdf/font_face.h"
+#include "core/pdf/pdf_file_writer.h"
+#include "core/pdf/pdf_syntax.h"
 #include "core/pdf/standard_font_metrics.h"
 #include "core/pdf/text_layout.h"
 #include "core/utils/atomic_file.h"
@@ -31,77 +29,12 @@ namespace orvela {
 
 namespace {
 
-using Object = QPDFObjectHandle;
-
 // Distance of the Bezier control points from the ends of a quarter circle, per unit radius.
 constexpr double KAPPA = 0.5522847498307936;
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
-// A number in a content stream: at most three decimals, no trailing zeros, never an exponent,
-// whatever the C library locale says. Rounds half away from zero, as llround does. Writes at
-// most NUMBER_SIZE characters from `p` and returns their end: this runs for every coordinate
-// of every page.
-constexpr size_t NUMBER_SIZE = 32;
-
-char* format_number(char* p, double value) {
-    char* const limit = p + NUMBER_SIZE;
-    if (!std::isfinite(value)) {
-        *p++ = '0';
-        return p;
-    }
-    double magnitude = std::abs(value) * 1000.0;
-    if (magnitude >= 9e15) {
-        // Far beyond any page: whole units are exact enough.
-        magnitude = std::round(std::abs(value));
-        if (value < 0)
-            *p++ = '-';
-        return std::to_chars(p, limit, magnitude, std::chars_format::fixed, 0).ptr;
-    }
-    auto scaled = static_cast<unsigned long long>(magnitude);
-    if (magnitude - static_cast<double>(scaled) >= 0.5)
-        ++scaled;
-    if (value < 0 && scaled != 0)
-        *p++ = '-';
-    p = std::to_chars(p, limit, scaled / 1000).ptr;
-    // Up to three decimals without trailing zeros, with constant divisors only.
-    const auto fraction = static_cast<unsigned>(scaled % 1000);
-    if (fraction != 0) {
-        *p++ = '.';
-        *p++ = static_cast<char>('0' + fraction / 100);
-        const unsigned rest = fraction % 100;
-        if (rest != 0) {
-            *p++ = static_cast<char>('0' + rest / 10);
-            if (rest % 10 != 0)
-                *p++ = static_cast<char>('0' + rest % 10);
-        }
-    }
-    return p;
-}
-
 void append_number(ContentBuffer& out, double value) {
-    out.commit(format_number(out.room(NUMBER_SIZE), value));
-}
-
-void append_number(std::string& out, double value) {
-    char buffer[NUMBER_SIZE];
-    out.append(buffer, format_number(buffer, value));
-}
-
-// A number as an object, written with as many digits as it takes to read back the same double.
-Object exact_number(double value) {
-    char digits[64];
-    const auto end =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed).ptr;
-    return Object::newReal(std::string(digits, end));
-}
-
-Object width_number(double value) {
-    if (value == std::floor(value) && std::abs(value) < 1e9) {
-        return Object::newInteger(static_cast<long long>(value));
-    }
-    std::string text;
-    append_number(text, value);
-    return Object::newReal(text);
+    out.commit(format_pdf_number(out.room(PDF_NUMBER_SIZE), value));
 }
 
 // "x y " with the numbers in short form.
@@ -251,38 +184,36 @@ std::string to_unicode_cmap(const std::vector<UsedGlyph>& glyphs) {
     return cmap;
 }
 
-// Streams are compressed here, so QPDF passes them through instead of compressing them again.
-Object compressed_stream(QPDF& pdf, const std::string& compressed) {
-    Object stream = pdf.newStream(compressed);
-    stream.getDict().replaceKey("/Filter", Object::newName("/FlateDecode"));
-    return stream;
+// A Flate-compressed stream object with `entries` besides its filter; returns its number.
+int write_flate_stream(PdfFileWriter& writer, FlateCompressor& flate, std::string_view data,
+                       const std::string& entries = {}) {
+    const int number = writer.new_object();
+    writer.write_stream(number, entries + "/Filter/FlateDecode", flate.compress(data));
+    return number;
 }
 
-Object flate_stream(QPDF& pdf, FlateCompressor& flate, std::string_view data) {
-    return compressed_stream(pdf, flate.compress(data));
+// A dictionary object; returns its number.
+int write_dictionary(PdfFileWriter& writer, const std::string& entries) {
+    const int number = writer.new_object();
+    writer.write_object(number, "<<" + entries + ">>");
+    return number;
 }
 
-Object dictionary(std::initializer_list<std::pair<const char*, Object>> entries) {
-    Object dict = Object::newDictionary();
-    for (const auto& [key, value] : entries)
-        dict.replaceKey(key, value);
-    return dict;
+// A width or font metric: an integer when it is one, else in short form.
+void append_metric(std::string& out, double value) {
+    append_pdf_number(out, value);
 }
 
-Object array(std::initializer_list<Object> items) {
-    return Object::newArray(std::vector<Object>(items));
-}
-
-Object standard_font_object(const PdfFont& font) {
-    return dictionary({{"/Type", Object::newName("/Font")},
-                       {"/Subtype", Object::newName("/Type1")},
-                       {"/BaseFont", Object::newName("/" + font.name)},
-                       {"/Encoding", Object::newName("/WinAnsiEncoding")}});
+std::string standard_font_dictionary(const PdfFont& font) {
+    std::string entries = "/Type/Font/Subtype/Type1/BaseFont";
+    append_pdf_name(entries, font.name);
+    entries.append("/Encoding/WinAnsiEncoding");
+    return entries;
 }
 
 // A Type0 font over a CIDFontType0C subset: Identity-H two-byte codes (the CIDs), widths per
-// code and a ToUnicode map so text can be searched and copied.
-Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
+// code and a ToUnicode map so text can be searched and copied. Returns the font's number.
+int write_embedded_font(PdfFileWriter& writer, FlateCompressor& flate, PdfFont& font) {
     const FontFace& face = *font.face;
     const FontFace::Metrics& metrics = face.metrics();
     std::sort(font.glyphs.begin(), font.glyphs.end());
@@ -299,152 +230,115 @@ Object embedded_font_object(QPDF& pdf, FlateCompressor& flate, PdfFont& font) {
         subset_tag(codes, metrics.postscript_name) + "+" + metrics.postscript_name;
     const double scale = 1000.0 / metrics.units_per_em;
 
-    Object font_file;
-    Object cid_to_gid;
+    int font_file = 0;
+    int cid_to_gid = 0;
     if (face.true_type()) {
         // TrueType outlines: the codes are the original glyph indices, which the subset
         // renumbers; /CIDToGIDMap gives the new index of each code.
         const FontFace::TrueTypeSubset subset = face.subset_true_type(indices);
-        font_file = flate_stream(pdf, flate, subset.font_file);
-        font_file.getDict().replaceKey(
-            "/Length1", Object::newInteger(static_cast<long long>(subset.font_file.size())));
+        font_file = write_flate_stream(writer, flate, subset.font_file,
+                                       "/Length1 " + std::to_string(subset.font_file.size()));
         const size_t code_count = codes.empty() ? 1 : codes.back() + 1u;
         std::string map(code_count * 2, '\0');
         for (const auto& [old_index, new_index] : subset.new_index_by_old) {
             map[2 * old_index] = static_cast<char>(new_index >> 8);
             map[2 * old_index + 1] = static_cast<char>(new_index & 0xFF);
         }
-        cid_to_gid = flate_stream(pdf, flate, map);
+        cid_to_gid = write_flate_stream(writer, flate, map);
     } else {
-        font_file = flate_stream(pdf, flate, face.subset_cff(indices, characters));
-        font_file.getDict().replaceKey("/Subtype", Object::newName("/CIDFontType0C"));
+        font_file = write_flate_stream(writer, flate, face.subset_cff(indices, characters),
+                                       "/Subtype/CIDFontType0C");
     }
-    Object descriptor = dictionary({
-        {"/Type", Object::newName("/FontDescriptor")},
-        {"/FontName", Object::newName("/" + base_font)},
-        {"/Flags", Object::newInteger(4)},
-        {"/FontBBox", array({width_number(std::round(metrics.bbox[0] * scale)),
-                             width_number(std::round(metrics.bbox[1] * scale)),
-                             width_number(std::round(metrics.bbox[2] * scale)),
-                             width_number(std::round(metrics.bbox[3] * scale))})},
-        {"/ItalicAngle", Object::newInteger(0)},
-        {"/Ascent", width_number(std::round(metrics.ascent * scale))},
-        {"/Descent", width_number(std::round(metrics.descent * scale))},
-        {"/CapHeight", width_number(std::round(metrics.cap_height * scale))},
-        {"/StemV", Object::newInteger(80)},
-    });
-    descriptor.replaceKey(face.true_type() ? "/FontFile2" : "/FontFile3", font_file);
+
+    std::string descriptor = "/Type/FontDescriptor/FontName";
+    append_pdf_name(descriptor, base_font);
+    descriptor.append("/Flags 4/FontBBox[");
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            descriptor.push_back(' ');
+        append_metric(descriptor, std::round(metrics.bbox[i] * scale));
+    }
+    descriptor.append("]/ItalicAngle 0/Ascent ");
+    append_metric(descriptor, std::round(metrics.ascent * scale));
+    descriptor.append("/Descent ");
+    append_metric(descriptor, std::round(metrics.descent * scale));
+    descriptor.append("/CapHeight ");
+    append_metric(descriptor, std::round(metrics.cap_height * scale));
+    descriptor.append("/StemV 80");
+    descriptor.append(face.true_type() ? "/FontFile2 " : "/FontFile3 ");
+    append_pdf_reference(descriptor, font_file);
 
     // /W as runs of consecutive codes: c [w1 w2 ...].
-    Object widths = Object::newArray();
+    std::string cid_font = "/Type/Font/Subtype";
+    cid_font.append(face.true_type() ? "/CIDFontType2" : "/CIDFontType0");
+    cid_font.append("/BaseFont");
+    append_pdf_name(cid_font, base_font);
+    cid_font.append("/CIDSystemInfo<</Registry");
+    append_pdf_string(cid_font, metrics.registry);
+    cid_font.append("/Ordering");
+    append_pdf_string(cid_font, metrics.ordering);
+    cid_font.append("/Supplement ");
+    cid_font.append(std::to_string(metrics.supplement));
+    cid_font.append(">>/FontDescriptor ");
+    append_pdf_reference(cid_font, write_dictionary(writer, descriptor));
+    cid_font.append("/W[");
     for (size_t i = 0; i < codes.size();) {
-        Object run = Object::newArray();
         const size_t start = i;
+        cid_font.append(std::to_string(codes[start]));
+        cid_font.push_back('[');
         do {
-            run.appendItem(width_number(face.advance(indices[i]) * scale));
+            if (i > start)
+                cid_font.push_back(' ');
+            append_metric(cid_font, face.advance(indices[i]) * scale);
             ++i;
         } while (i < codes.size() && codes[i] == codes[i - 1] + 1);
-        widths.appendItem(Object::newInteger(codes[start]));
-        widths.appendItem(run);
+        cid_font.push_back(']');
     }
-
-    Object cid_font = pdf.makeIndirectObject(dictionary({
-        {"/Type", Object::newName("/Font")},
-        {"/Subtype", Object::newName(face.true_type() ? "/CIDFontType2" : "/CIDFontType0")},
-        {"/BaseFont", Object::newName("/" + base_font)},
-        {"/CIDSystemInfo", dictionary({{"/Registry", Object::newString(metrics.registry)},
-                                       {"/Ordering", Object::newString(metrics.ordering)},
-                                       {"/Supplement", Object::newInteger(metrics.supplement)}})},
-        {"/FontDescriptor", pdf.makeIndirectObject(descriptor)},
-        {"/W", widths},
-    }));
-    if (face.true_type())
-        cid_font.replaceKey("/CIDToGIDMap", cid_to_gid);
+    cid_font.push_back(']');
+    if (face.true_type()) {
+        cid_font.append("/CIDToGIDMap ");
+        append_pdf_reference(cid_font, cid_to_gid);
+    }
 
     std::vector<UsedGlyph> mapped;
     for (const UsedGlyph& glyph : font.glyphs) {
         if (glyph.index != 0 && !glyph.text.empty())
             mapped.push_back(glyph);  // .notdef stands for any missing glyph
     }
-    return dictionary({{"/Type", Object::newName("/Font")},
-                       {"/Subtype", Object::newName("/Type0")},
-                       {"/BaseFont", Object::newName("/" + base_font)},
-                       {"/Encoding", Object::newName("/Identity-H")},
-                       {"/DescendantFonts", array({cid_font})},
-                       {"/ToUnicode", flate_stream(pdf, flate, to_unicode_cmap(mapped))}});
+    std::string type0 = "/Type/Font/Subtype/Type0/BaseFont";
+    append_pdf_name(type0, base_font);
+    type0.append("/Encoding/Identity-H/DescendantFonts[");
+    append_pdf_reference(type0, write_dictionary(writer, cid_font));
+    type0.append("]/ToUnicode ");
+    append_pdf_reference(type0, write_flate_stream(writer, flate, to_unicode_cmap(mapped)));
+    return write_dictionary(writer, type0);
 }
 
-// QPDF's output written straight into the file, in blocks: QPDF hands over a few bytes at a
-// time, and a whole document held in memory first would cost megabytes of fresh pages. A write
-// that fails is kept, not thrown, because QPDF also finishes its pipelines from destructors;
-// rethrow_failure() reports it once QPDF is done.
-class FilePipeline : public Pipeline {
-  public:
-    explicit FilePipeline(AtomicFileWriter& file) : Pipeline("planner file", nullptr), _file(file) {
-        _buffer.reserve(BLOCK);
-    }
-
-    void write(unsigned char const* data, size_t length) override {
-        if (_buffer.size() + length > BLOCK)
-            flush();
-        if (length >= BLOCK) {
-            write_to_file({reinterpret_cast<const char*>(data), length});
-            return;
-        }
-        _buffer.append(reinterpret_cast<const char*>(data), length);
-    }
-    void finish() override { flush(); }
-
-    void rethrow_failure() const {
-        if (_failure)
-            std::rethrow_exception(_failure);
-    }
-
-  private:
-    static constexpr size_t BLOCK = 64 * 1024;
-
-    void flush() {
-        write_to_file(_buffer);
-        _buffer.clear();
-    }
-
-    void write_to_file(std::string_view data) {
-        if (_failure || data.empty())
-            return;
-        try {
-            _file.write(data);
-        } catch (...) {
-            _failure = std::current_exception();
-        }
-    }
-
-    AtomicFileWriter& _file;
-    std::string _buffer;
-    std::exception_ptr _failure;
-};
-
 }  // namespace
+
+// Objects whose numbers are fixed before the pages are made: the pages name the page tree and
+// the shared resources, which are written last.
+constexpr int CATALOG_OBJECT = 1;
+constexpr int PAGE_TREE_OBJECT = 2;
+constexpr int RESOURCES_OBJECT = 3;
+constexpr int RESERVED_OBJECTS = 3;
 
 struct PdfCanvas::Impl {
     std::filesystem::path output_path;
     double page_width;
     double page_height;
 
-    // Finished pages go to the document on the assembler thread: compressed, with their link
-    // objects, while the next pages are drawn. Until `assembler.wait()` returns, only that
-    // thread touches `pdf`, `page_flate` and `page_objects`.
-    QPDF pdf;
-    FlateCompressor page_flate;
-    std::vector<Object> page_objects;
-    // Made once and shared by every page and link (QPDF writes a shared direct object out in
-    // full wherever it appears, so the file is the same, and thousands of objects are neither
-    // built nor freed). The border is one indirect object: a reference is one value for QPDF
-    // to write instead of five.
-    Object resources;
-    Object media_box;
-    Object page_type;
-    Object link_subtype;
-    Object no_border;
+    // Finished pages go to the file on the assembler thread: compressed, with their link
+    // objects, while the next pages are drawn. The file is opened there with the first page
+    // (a failure shows when the document is saved). Until `assembler.wait()` returns, only
+    // that thread touches `file`, `writer`, `page_flate`, `page_numbers` and `page_text`.
+    std::optional<AtomicFileWriter> file;
+    std::optional<PdfFileWriter> writer;
+    FlateCompressor page_flate{FlateEffort::fast};
+    std::vector<int> page_numbers;
+    // The entries every page shares, up to its /Contents.
+    std::string page_head;
+    std::string page_text;
 
     size_t page_count = 0;
     // The page being drawn: its content stream so far and its links.
@@ -469,40 +363,63 @@ struct PdfCanvas::Impl {
 
     Impl(std::filesystem::path path, double width, double height)
         : output_path(std::move(path)), page_width(width), page_height(height) {
-        pdf.emptyPDF();
-        resources = pdf.makeIndirectObject(Object::newDictionary());
-        media_box = array({Object::newInteger(0), Object::newInteger(0), exact_number(page_width),
-                           exact_number(page_height)});
-        page_type = Object::newName("/Page");
-        link_subtype = Object::newName("/Link");
-        no_border = pdf.makeIndirectObject(
-            array({Object::newInteger(0), Object::newInteger(0), Object::newInteger(0)}));
+        page_head = "<</Type/Page/Parent ";
+        append_pdf_reference(page_head, PAGE_TREE_OBJECT);
+        page_head.append("/MediaBox[0 0 ");
+        append_exact_pdf_number(page_head, page_width);
+        page_head.push_back(' ');
+        append_exact_pdf_number(page_head, page_height);
+        page_head.append("]/Resources ");
+        append_pdf_reference(page_head, RESOURCES_OBJECT);
+        page_head.append("/Contents ");
+    }
+
+    // The file and its writer, made on first use. The file is written under a temporary name
+    // and renamed when the document is complete, so a failure leaves an earlier file whole.
+    PdfFileWriter& open_writer() {
+        if (!writer) {
+            file.emplace(output_path);
+            writer.emplace([this](std::string_view bytes) { file->write(bytes); },
+                           RESERVED_OBJECTS);
+        }
+        return *writer;
     }
 
     // On the assembler thread: the page's content stream, link annotations and page object.
     void add_page(const std::string& page_content, const std::vector<Link>& page_links) {
-        Object page_dict =
-            dictionary({{"/Type", page_type},
-                        {"/MediaBox", media_box},
-                        {"/Resources", resources},
-                        {"/Contents", compressed_stream(pdf, page_flate.compress(page_content))}});
+        PdfFileWriter& out = open_writer();
+        const int contents = out.new_object();
+        out.write_stream(contents, "/Filter/FlateDecode", page_flate.compress(page_content));
+        page_text = page_head;
+        append_pdf_reference(page_text, contents);
         if (!page_links.empty()) {
-            std::vector<Object> annotations;
-            annotations.reserve(page_links.size());
-            for (const Link& link : page_links) {
-                annotations.push_back(pdf.makeIndirectObject(dictionary({
-                    {"/Subtype", link_subtype},
-                    {"/Rect", array({width_number(link.x1), width_number(link.y1),
-                                     width_number(link.x2), width_number(link.y2)})},
-                    {"/Border", no_border},
-                    {"/Dest", Object::newString(link.destination)},
-                })));
+            std::string link_text;
+            page_text.append("/Annots[");
+            for (size_t i = 0; i < page_links.size(); ++i) {
+                const Link& link = page_links[i];
+                link_text = "<</Subtype/Link/Rect[";
+                append_pdf_number(link_text, link.x1);
+                link_text.push_back(' ');
+                append_pdf_number(link_text, link.y1);
+                link_text.push_back(' ');
+                append_pdf_number(link_text, link.x2);
+                link_text.push_back(' ');
+                append_pdf_number(link_text, link.y2);
+                link_text.append("]/Border[0 0 0]/Dest");
+                append_pdf_string(link_text, link.destination);
+                link_text.append(">>");
+                const int annotation = out.new_object();
+                out.write_object(annotation, link_text);
+                if (i > 0)
+                    page_text.push_back(' ');
+                append_pdf_reference(page_text, annotation);
             }
-            page_dict.replaceKey("/Annots", Object::newArray(annotations));
+            page_text.push_back(']');
         }
-        Object page_object = pdf.makeIndirectObject(page_dict);
-        pdf.addPage(page_object, false);
-        page_objects.push_back(page_object);
+        page_text.append(">>");
+        const int page = out.new_object();
+        out.write_object(page, page_text);
+        page_numbers.push_back(page);
     }
 
     int font_index(std::string_view name) {
@@ -746,7 +663,7 @@ struct PdfCanvas::Impl {
         out.append("ET\n");
     }
 
-    void write_document(AtomicFileWriter& file);
+    void write_document();
 };
 
 PdfCanvas::PdfCanvas(std::filesystem::path output_path, double page_width, double page_height)
@@ -918,42 +835,49 @@ void PdfCanvas::show_page() {
     _impl->finish_page();
 }
 
-void PdfCanvas::Impl::write_document(AtomicFileWriter& file) {
-    assembler.wait();  // every page is in the document; `pdf` is this thread's again
+void PdfCanvas::Impl::write_document() {
+    assembler.wait();  // every page is in the file; the writer is this thread's again
+    PdfFileWriter& out = open_writer();
 
-    Object font_resources = Object::newDictionary();
+    std::string resources = "<</Font<<";
     for (PdfFont& font : fonts) {
         if (!font.used)
             continue;
-        font_resources.replaceKey(
-            "/" + font.resource,
-            pdf.makeIndirectObject(font.face ? embedded_font_object(pdf, flate, font)
-                                             : standard_font_object(font)));
+        const int number = font.face ? write_embedded_font(out, flate, font)
+                                     : write_dictionary(out, standard_font_dictionary(font));
+        append_pdf_name(resources, font.resource);
+        resources.push_back(' ');
+        append_pdf_reference(resources, number);
     }
-    resources.replaceKey("/Font", font_resources);
+    resources.append(">>>>");
+    out.write_object(RESOURCES_OBJECT, resources);
+
+    std::string tree = "<</Type/Pages/Count ";
+    tree.append(std::to_string(page_numbers.size()));
+    tree.append("/Kids[");
+    for (size_t i = 0; i < page_numbers.size(); ++i) {
+        if (i > 0)
+            tree.push_back(' ');
+        append_pdf_reference(tree, page_numbers[i]);
+    }
+    tree.append("]>>");
+    out.write_object(PAGE_TREE_OBJECT, tree);
 
     // Named destinations as one name-tree node; std::map keeps the keys in byte order.
-    Object names = Object::newArray();
-    const Object fit = Object::newName("/Fit");
+    std::string catalog = "<</Type/Catalog/Pages ";
+    append_pdf_reference(catalog, PAGE_TREE_OBJECT);
+    catalog.append("/Names<</Dests<</Names[");
     for (const auto& [name, index] : destinations) {
-        if (index >= page_objects.size())
+        if (index >= page_numbers.size())
             continue;
-        names.appendItem(Object::newString(name));
-        names.appendItem(array({page_objects[index], fit}));
+        append_pdf_string(catalog, name);
+        catalog.push_back('[');
+        append_pdf_reference(catalog, page_numbers[index]);
+        catalog.append("/Fit]");
     }
-    pdf.getRoot().replaceKey("/Names", dictionary({{"/Dests", dictionary({{"/Names", names}})}}));
-
-    // Every stream is compressed already. Object streams are left out: QPDF compresses them a
-    // token at a time, which costs a fifth of a planner's run, while the objects they would
-    // hold (pages and links) are a small part of the file.
-    QPDFWriter writer(pdf);
-    FilePipeline output(file);
-    writer.setOutputPipeline(&output);
-    writer.setCompressStreams(true);
-    writer.setDecodeLevel(qpdf_dl_none);
-    writer.setObjectStreamMode(qpdf_o_disable);
-    writer.write();
-    output.rethrow_failure();
+    catalog.append("]>>>>>>");
+    out.write_object(CATALOG_OBJECT, catalog);
+    out.finish(CATALOG_OBJECT);
 }
 
 void PdfCanvas::save() {
@@ -961,16 +885,13 @@ void PdfCanvas::save() {
     // A page that was begun but holds nothing is dropped; an empty document still gets a page.
     if (s.page_has_marks || s.page_count == 0)
         s.finish_page();
-    // Written under a temporary name and renamed at the end, so a failure leaves an earlier
-    // file whole.
-    AtomicFileWriter file(s.output_path);
     try {
-        s.write_document(file);
+        s.write_document();
     } catch (const std::exception& error) {
         throw std::runtime_error("Cannot make the PDF " + s.output_path.string() + ": " +
                                  error.what());
     }
-    file.commit();
+    s.file->commit();
 }
 
 }  // namespace orvela

@@ -1,45 +1,53 @@
 #include "core/utils/allocator_tuning.h"
 
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace orvela {
 
 namespace {
 
-constexpr const char* TUNABLES_VARIABLE = "GLIBC_TUNABLES";
-constexpr const char* TUNABLES = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864";
-// Set for the restarted program, so it knows the setting is its own.
-constexpr const char* RESTARTED_VARIABLE = "ORVELA_ALLOCATOR_TUNED";
+#if defined(__linux__) && defined(__GLIBC__)
+constexpr size_t HEAP_STEP = 64 * 1024 * 1024;
+constexpr std::uintptr_t HUGE_PAGE = 2 * 1024 * 1024;
+constexpr size_t FIRST_BLOCK = 1024 * 1024;
 
 bool under_valgrind() {
     const char* preload = std::getenv("LD_PRELOAD");
     return preload && std::string_view(preload).find("vgpreload") != std::string_view::npos;
 }
+#endif
 
 }  // namespace
 
-void tune_allocator_for_large_documents(char** argv) {
+void tune_allocator_for_large_documents() {
 #if defined(__linux__) && defined(__GLIBC__)
-    if (std::getenv(RESTARTED_VARIABLE)) {
-        ::unsetenv(RESTARTED_VARIABLE);
-        ::unsetenv(TUNABLES_VARIABLE);
+    if (std::getenv("GLIBC_TUNABLES") || std::getenv("ORVELA_NO_ALLOCATOR_TUNING") ||
+        under_valgrind()) {
         return;
     }
-    if (std::getenv(TUNABLES_VARIABLE) || std::getenv("ORVELA_NO_ALLOCATOR_TUNING") ||
-        under_valgrind() || argv == nullptr || argv[0] == nullptr) {
-        return;
+    // The heap grows (and shrinks) in steps of 64 MiB instead of a page or two at a time, and
+    // blocks of up to 32 MiB come from it rather than from mappings of their own.
+    ::mallopt(M_TOP_PAD, static_cast<int>(HEAP_STEP));
+    ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * HEAP_STEP));
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(HEAP_STEP / 2));
+    // A block larger than what the heap has left makes it take its first step; the step's
+    // whole huge pages are then marked for transparent huge pages, so the memory a run fills
+    // faults in 2 MiB at a time. The block is never touched, so it costs no memory.
+    void* probe = std::malloc(FIRST_BLOCK);
+    const auto begin = (reinterpret_cast<std::uintptr_t>(probe) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0)) & ~(HUGE_PAGE - 1);
+    if (probe != nullptr && end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     }
-    ::setenv(TUNABLES_VARIABLE, TUNABLES, 1);
-    ::setenv(RESTARTED_VARIABLE, "1", 1);
-    ::execv("/proc/self/exe", argv);
-    // Still here: the restart failed. Go on untuned.
-    ::unsetenv(RESTARTED_VARIABLE);
-    ::unsetenv(TUNABLES_VARIABLE);
-#else
-    (void)argv;
+    std::free(probe);
 #endif
 }
 

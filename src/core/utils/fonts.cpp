@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -55,8 +56,11 @@ void install(const std::filesystem::path& folder,
         std::make_unique<const FallbackFonts>(fallback_candidates(folders, false));
     registration->bold_fallbacks =
         std::make_unique<const FallbackFonts>(fallback_candidates(folders, true));
+    // The two faces are read side by side: each takes a few milliseconds to open.
+    std::future<std::shared_ptr<const FontFace>> bold =
+        std::async(std::launch::async, [&folder] { return try_load(folder / CJK_BOLD_FILE); });
     registration->regular_face = try_load(folder / CJK_REGULAR_FILE);
-    registration->bold_face = try_load(folder / CJK_BOLD_FILE);
+    registration->bold_face = bold.get();
     if (registration->regular_face)
         registration->regular = std::string(CJK_REGULAR_NAME);
     if (registration->bold_face)

@@ -6,7 +6,8 @@
 # and the whole build tree are covered by empty folders, so whatever images and fonts they find
 # come from the installed share/orvela, and no tablet or other address is reachable:
 # - orvela-cli generate writes the sample planner with the CJK fonts embedded (without the
-#   installed fonts it would be set in Helvetica);
+#   installed fonts it would be set in Helvetica), and `orvela-cli --help` is answered by the
+#   full program it hands over to;
 # - the window starts offscreen, reports itself ready, and logs no image as not found.
 # Exit 77 (skipped) when a tool is missing or the machine refuses namespaces.
 set -euo pipefail
@@ -66,6 +67,12 @@ for face in NotoSansCJKtc-Regular NotoSansCJKtc-Bold; do
         <<<"$fonts" || fail "$face is not embedded in the planner; its fonts:
 $fonts"
 done
+
+# Other command lines go to the full program, installed in a private folder.
+"$prefix/bin/orvela-cli" --help >"$work/help.log" 2>&1 ||
+    { cat "$work/help.log" >&2; fail "orvela-cli --help failed"; }
+grep -q "sync" "$work/help.log" || fail "orvela-cli --help does not list the sync command:
+$(cat "$work/help.log")"
 
 # The window: offscreen, until it reports itself ready (bounded: 600 checks, 0.2 s apart).
 QT_QPA_PLATFORM=offscreen "$prefix/bin/orvela" >"$work/window.log" 2>&1 &

@@ -19,17 +19,15 @@ std::string run_probe(const std::string& environment) {
     return output;
 }
 
-TEST(AllocatorTuning, RestartsOnceWithTheSettingAndHidesItFromChildren) {
-    // glibc rewrites the variable in place as it reads it, so only its start is compared.
-    const std::string output = run_probe("PATH=/usr/bin:/bin");
-    EXPECT_EQ(output.rfind("started=glibc.malloc.hugetlb=1", 0), 0u) << output;
-    EXPECT_NE(output.find("\nnow=-\nmarker=-\n"), std::string::npos) << output;
+TEST(AllocatorTuning, GrowsTheHeapInLargeStepsWithoutARestart) {
+    EXPECT_EQ(run_probe("PATH=/usr/bin:/bin"), "restarted=0\nheap_step_mib=64\ntunables=-\n");
 }
 
 TEST(AllocatorTuning, LeavesAUsersSettingAndTheOptOutAlone) {
     EXPECT_EQ(run_probe("GLIBC_TUNABLES=glibc.malloc.check=0"),
-              "started=glibc.malloc.check=0\nnow=glibc.malloc.check=0\nmarker=-\n");
-    EXPECT_EQ(run_probe("ORVELA_NO_ALLOCATOR_TUNING=1"), "started=-\nnow=-\nmarker=-\n");
+              "restarted=0\nheap_step_mib=0\ntunables=glibc.malloc.check=0\n");
+    EXPECT_EQ(run_probe("ORVELA_NO_ALLOCATOR_TUNING=1"),
+              "restarted=0\nheap_step_mib=0\ntunables=-\n");
 }
 
 }  // namespace
