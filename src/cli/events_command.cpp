@@ -8,7 +8,7 @@
 #include "cli/config_command.h"
 #include "cli/run_settings.h"
 #include "core/calendar/calendar_fetcher.h"
-#include "core/calendar/event_json.h"
+#include "core/calendar/event_json_writer.h"
 #include "core/calendar/import_report_text.h"
 #include "core/calendar/time_zone.h"
 #include "core/utils/clock.h"

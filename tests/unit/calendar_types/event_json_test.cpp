@@ -1,4 +1,5 @@
 #include "core/calendar/event_json.h"
+#include "core/calendar/event_json_writer.h"
 
 #include <gtest/gtest.h>
 
