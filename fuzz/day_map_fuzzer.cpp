@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "core/calendar/day_map_reader.h"
 #include "core/calendar/event_json.h"
 #include "core/planner/enhanced_planner_generator.h"
 #include "core/utils/diagnostics.h"
@@ -70,13 +73,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t choice = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    orvela::DayMap day_map;
-    try {
-        day_map = orvela::day_map_from_json(orvela::parse_json_with_nesting_limit(text),
-                                            orvela::StartEndForm::typed);
-    } catch (const std::exception&) {
-        return 0;  // not JSON, or not a day map: refused as the command refuses it
+    // The command's streaming reader must read exactly what the tree reader reads, and refuse
+    // what it refuses with the same message.
+    const auto outcome = [](const auto& read) -> std::pair<std::string, orvela::DayMap> {
+        try {
+            return {"", read()};
+        } catch (const std::exception& error) {
+            return {std::string("refused: ") + error.what(), {}};
+        }
+    };
+    auto [error, day_map] =
+        outcome([&] { return orvela::read_day_map_json(text, orvela::StartEndForm::typed); });
+    const auto [tree_error, tree_day_map] = outcome([&] {
+        return orvela::day_map_from_json(orvela::parse_json_with_nesting_limit(text),
+                                         orvela::StartEndForm::typed);
+    });
+    if (error != tree_error ||
+        orvela::day_map_to_json(day_map) != orvela::day_map_to_json(tree_day_map)) {
+        std::fprintf(stderr, "the streaming reader differs: \"%s\" / \"%s\"\n", error.c_str(),
+                     tree_error.c_str());
+        std::abort();
     }
+    if (!error.empty())
+        return 0;  // not JSON, or not a day map: refused as the command refuses it
 
     orvela::PlannerSettings settings;
     settings.year = 2025 + (choice & 3);

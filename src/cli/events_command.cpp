@@ -9,7 +9,7 @@
 #include "cli/run_settings.h"
 #include "cli/time_zone_options.h"
 #include "core/calendar/calendar_fetcher.h"
-#include "core/calendar/event_json.h"
+#include "core/calendar/event_json_writer.h"
 #include "core/calendar/import_report_text.h"
 #include "core/calendar/time_zone.h"
 #include "core/utils/clock.h"

@@ -13,7 +13,7 @@
 #include "cli/config_command.h"
 #include "cli/program_hooks.h"
 #include "cli/run_settings.h"
-#include "core/calendar/event_json.h"
+#include "core/calendar/day_map_reader.h"
 #include "core/config/stored_run_settings.h"
 #include "core/planner/enhanced_planner_generator.h"
 #include "core/utils/clock.h"
@@ -56,7 +56,7 @@ DayMap read_day_map(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     try {
-        return day_map_from_json(parse_json_with_nesting_limit(text.str()), StartEndForm::typed);
+        return read_day_map_json(text.view(), StartEndForm::typed);
     } catch (const JsonNestingError& error) {
         throw CliError("the day map " + path + " cannot be used: " + error.what());
     } catch (const nlohmann::json::exception& error) {

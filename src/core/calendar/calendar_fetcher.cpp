@@ -128,8 +128,9 @@ std::string CalendarFetcher::_get_cache_key(const std::string& url) {
     return key;
 }
 
-std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& key,
-                                                           const CacheStamp& stamp) const {
+std::optional<EventList> CalendarFetcher::_load_from_cache(
+    const std::string& key, const CacheStamp& stamp,
+    std::optional<std::chrono::system_clock::time_point> as_of) const {
     // Anything unreadable (missing, stale, half written, not JSON, not a file) is absent, and
     // so is a list made for another year or zone (or by a version that did not say).
     try {
@@ -141,7 +142,7 @@ std::optional<EventList> CalendarFetcher::_load_from_cache(const std::string& ke
         if (error)
             return std::nullopt;
         const auto modified_at = std::chrono::file_clock::to_sys(modified);
-        if (_clock->now() - modified_at >= CACHE_LIFETIME)
+        if (as_of.value_or(_clock->now()) - modified_at >= CACHE_LIFETIME)
             return std::nullopt;
         const auto json = nlohmann::ordered_json::parse(
             read_local_calendar_file(path, std::numeric_limits<size_t>::max()), nullptr, false);
@@ -219,8 +220,9 @@ CalendarFetcher::SourceLoad CalendarFetcher::_begin_load(const std::string& addr
     load.url = rewrite_webcal(address);
     load.key = _get_cache_key(load.url);
     load.stamp = {year, timezone_name};
-    // Read before anything is fetched: freshness counts from the start of the load.
-    load.cached = _load_from_cache(load.key, load.stamp);
+    // Freshness counts from the start of the load. The cache itself is read only if the
+    // source fails: a large cache costs as much to read as the feed.
+    load.began = _clock->now();
     return load;
 }
 
@@ -284,20 +286,21 @@ EventList CalendarFetcher::_finish_load(SourceLoad& load, const std::string& tim
     }
     // A fresh cache made for this source, year and zone stands in, even an empty one: the
     // source was read as empty within the hour.
-    if (!load.cached) {
+    std::optional<EventList> cached = _load_from_cache(load.key, load.stamp, load.began);
+    if (!cached) {
         report.outcome = SourceOutcome::failed;
         return {};
     }
     report.outcome = SourceOutcome::from_cache;
-    report.records = load.cached->size();
-    if (load.cached->empty())
+    report.records = cached->size();
+    if (cached->empty())
         return {};
     diagnostic("Using cached data for " + url);
-    for (const EventPtr& event : *load.cached) {
+    for (const EventPtr& event : *cached) {
         if (!event->has("source_url"))
             event->set("source_url", source);
     }
-    return *load.cached;
+    return std::move(*cached);
 }
 
 EventList CalendarFetcher::fetch_calendar(const std::string& address,

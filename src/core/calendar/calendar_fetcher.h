@@ -79,9 +79,11 @@ class CalendarFetcher {
 
     // Cache operations.
     static std::string _get_cache_key(const std::string& url);
-    // Absent unless the file is fresh, readable, and made for `stamp`.
-    std::optional<EventList> _load_from_cache(const std::string& key,
-                                              const CacheStamp& stamp) const;
+    // Absent unless the file is fresh, readable, and made for `stamp`. Freshness is judged
+    // at `as_of` (default: now).
+    std::optional<EventList> _load_from_cache(
+        const std::string& key, const CacheStamp& stamp,
+        std::optional<std::chrono::system_clock::time_point> as_of = std::nullopt) const;
     void _save_to_cache(const std::string& key, const CacheStamp& stamp,
                         const EventList& events) const;
     static nlohmann::ordered_json _json_encoder(const Event& event);
@@ -97,13 +99,14 @@ class CalendarFetcher {
     static std::vector<Date> _get_event_dates(const Event& event);
 
   private:
-    // One source on its way through a load: what it is, its cache, and its data or the error
-    // that kept the data from arriving.
+    // One source on its way through a load: what it is, when it began, and its data or the
+    // error that kept the data from arriving.
     struct SourceLoad {
         std::string url;  // after the webcal:// rewrite
         std::string key;
         CacheStamp stamp;
-        std::optional<EventList> cached;
+        // The cache is read only when the source fails, but judged fresh as of this time.
+        std::chrono::system_clock::time_point began;
         std::string data;
         std::exception_ptr error;
     };

@@ -1,6 +1,8 @@
 #include "core/calendar/day_map.h"
 
 #include <algorithm>
+#include <string_view>
+#include <tuple>
 
 namespace orvela {
 
@@ -28,13 +30,25 @@ std::vector<Date> get_event_dates(const Event& event) {
 }
 
 void sort_day_events(EventList& events) {
-    auto key = [](const EventPtr& event) {
-        const bool all_day = event->flag("all_day").value_or(false);
-        const std::string time = all_day ? "00:00" : event->text_or("start_time", "00:00");
-        return std::make_pair(!all_day, time);
+    // Each record's key is made once, not at every comparison.
+    struct Keyed {
+        bool timed;
+        std::string_view time;
+        EventPtr event;
     };
-    std::stable_sort(events.begin(), events.end(),
-                     [&](const EventPtr& a, const EventPtr& b) { return key(a) < key(b); });
+    std::vector<Keyed> keyed;
+    keyed.reserve(events.size());
+    for (EventPtr& event : events) {
+        const bool all_day = event->flag("all_day").value_or(false);
+        const std::string* start_time = all_day ? nullptr : event->text("start_time");
+        keyed.push_back(
+            {!all_day, start_time ? std::string_view(*start_time) : "00:00", std::move(event)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.timed, a.time) < std::tie(b.timed, b.time);
+    });
+    for (size_t i = 0; i < events.size(); ++i)
+        events[i] = std::move(keyed[i].event);
 }
 
 DayMap build_day_map(const std::vector<SourceEvents>& sources) {

@@ -1,7 +1,6 @@
 #include "core/calendar/event_json.h"
 
 #include <stdexcept>
-#include <unordered_map>
 
 namespace orvela {
 
@@ -22,15 +21,6 @@ nlohmann::ordered_json value_to_json(const FieldValue& value) {
             }
         },
         value);
-}
-
-FieldValue value_from_json(const nlohmann::ordered_json& value) {
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_boolean())
-        return value.get<bool>();
-    // Other JSON kinds are kept as their JSON text: the record stays open.
-    return value.dump();
 }
 
 }  // namespace
@@ -56,27 +46,34 @@ nlohmann::ordered_json day_map_to_json(const DayMap& map) {
     return object;
 }
 
+FieldValue field_value_from_json_text(std::string_view name, std::string text, StartEndForm form) {
+    if (!text.empty()) {
+        if (name == "start_date" || name == "end_date") {
+            if (auto date = parse_iso_date(text))
+                return *date;
+        } else if (form == StartEndForm::typed && (name == "start" || name == "end")) {
+            if (auto date = parse_iso_date(text))
+                return *date;
+            if (auto date_time = parse_iso_date_time(text))
+                return *date_time;
+        }
+    }
+    return Text(std::move(text));
+}
+
 EventPtr event_from_json(const nlohmann::ordered_json& value, StartEndForm form) {
     if (!value.is_object())
         return nullptr;
     auto event = std::make_shared<Event>();
     for (const auto& [name, field] : value.items()) {
-        FieldValue converted = value_from_json(field);
-        if (const Text* value_text = std::get_if<Text>(&converted);
-            value_text && !value_text->empty_text()) {
-            const std::string& text = value_text->str();
-            if (name == "start_date" || name == "end_date") {
-                if (auto date = parse_iso_date(text))
-                    converted = *date;
-            } else if (form == StartEndForm::typed && (name == "start" || name == "end")) {
-                if (auto date = parse_iso_date(text)) {
-                    converted = *date;
-                } else if (auto date_time = parse_iso_date_time(text)) {
-                    converted = *date_time;
-                }
-            }
+        if (field.is_string()) {
+            event->set(name, field_value_from_json_text(name, field.get<std::string>(), form));
+        } else if (field.is_boolean()) {
+            event->set(name, field.get<bool>());
+        } else {
+            // Other JSON kinds are kept as their JSON text: the record stays open.
+            event->set(name, field.dump());
         }
-        event->set(name, std::move(converted));
     }
     return event;
 }
@@ -107,57 +104,6 @@ DayMap day_map_from_json(const nlohmann::ordered_json& value, StartEndForm form)
 
 std::string dump_ascii_json(const nlohmann::ordered_json& value) {
     return value.dump(2, ' ', true, nlohmann::ordered_json::error_handler_t::replace);
-}
-
-void write_day_map_json(std::ostream& out, const DayMap& map) {
-    if (map.empty()) {
-        out << "{}";
-        return;
-    }
-    // A multi-day record is the same record in each of its days: its text is made once.
-    std::unordered_map<const Event*, std::string> shared_texts;
-    std::string text;
-    const auto record_text = [&](const Event& event) -> const std::string& {
-        const Date* start = event.date("start_date");
-        const Date* end = event.date("end_date");
-        const bool several_days =
-            event.flag("all_day").value_or(false) && start && end && *start != *end;
-        if (several_days) {
-            if (auto found = shared_texts.find(&event); found != shared_texts.end())
-                return found->second;
-        }
-        // Nested two levels deep: every line of the record moves four spaces right.
-        const std::string dumped = dump_ascii_json(event_to_json(event));
-        text.clear();
-        text.reserve(dumped.size() + 64);
-        text += "    ";
-        for (const char c : dumped) {
-            text += c;
-            if (c == '\n')
-                text += "    ";
-        }
-        if (several_days)
-            return shared_texts.emplace(&event, text).first->second;
-        return text;
-    };
-    out << "{\n";
-    bool first_day = true;
-    for (const auto& [day, events] : map) {
-        out << (first_day ? "" : ",\n") << "  " << dump_ascii_json(nlohmann::ordered_json(day))
-            << ": ";
-        first_day = false;
-        if (events.empty()) {
-            out << "[]";
-            continue;
-        }
-        out << "[\n";
-        for (size_t i = 0; i < events.size(); ++i) {
-            out << (i == 0 ? "" : ",\n");
-            out << record_text(*events[i]);
-        }
-        out << "\n  ]";
-    }
-    out << "\n}";
 }
 
 }  // namespace orvela

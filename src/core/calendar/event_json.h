@@ -3,8 +3,8 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "core/calendar/day_map.h"
 #include "core/calendar/event.h"
@@ -20,6 +20,10 @@ enum class StartEndForm {
     typed,  // `start` and `end` become a date or date-time again when they read as one
 };
 
+// The value of field `name` given as the JSON string `text`: `start_date` and `end_date` that
+// read as dates become dates, and so do `start` and `end` in the typed form; the rest is text.
+FieldValue field_value_from_json_text(std::string_view name, std::string text, StartEndForm form);
+
 // Builds a record from a JSON object; `start_date` and `end_date` that read as dates become
 // dates. Returns nullptr when `value` is not an object.
 EventPtr event_from_json(const nlohmann::ordered_json& value, StartEndForm form);
@@ -30,9 +34,5 @@ DayMap day_map_from_json(const nlohmann::ordered_json& value, StartEndForm form)
 
 // Text with non-ASCII characters as lower-case \u escapes, two-space indentation.
 std::string dump_ascii_json(const nlohmann::ordered_json& value);
-
-// Writes dump_ascii_json(day_map_to_json(map)) day by day, without the whole document in
-// memory: a record listed under a year of days is written out for each of them.
-void write_day_map_json(std::ostream& out, const DayMap& map);
 
 }  // namespace orvela

@@ -148,6 +148,41 @@ constexpr size_t CHUNK_BYTES = 64 * 1024;
 
 }  // namespace
 
+void write_day_map_json(std::ostream& out, const DayMap& map) {
+    if (map.empty()) {
+        out << "{}";
+        return;
+    }
+    // Records stand two levels deep: in the document's object, in their day's array.
+    constexpr std::string_view RECORD_INDENT = "    ";
+    std::string text;
+    text.reserve(CHUNK_BYTES + 4096);
+    text += "{\n";
+    bool first_day = true;
+    for (const auto& [day, events] : map) {
+        text += first_day ? "  " : ",\n  ";
+        first_day = false;
+        append_string(text, day);
+        text += ": ";
+        if (events.empty()) {
+            text += "[]";
+            continue;
+        }
+        text += "[\n";
+        for (size_t i = 0; i < events.size(); ++i) {
+            append_record(text, *events[i], RECORD_INDENT);
+            text += i + 1 < events.size() ? ",\n" : "\n";
+            if (text.size() >= CHUNK_BYTES) {
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            }
+        }
+        text += "  ]";
+    }
+    text += "\n}";
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
 void write_events_ascii_json(const EventList& events,
                              const std::function<void(std::string_view)>& write, int depth) {
     if (events.empty()) {

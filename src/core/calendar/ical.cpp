@@ -37,9 +37,10 @@ void for_each_logical_line(std::string_view data, OnLine on_line) {
     std::string physical;
     size_t pos = 0;
     while (pos < data.size()) {
-        size_t end = data.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = data.size();
+        // A plain loop: find_first_of searches the set of two for every byte.
+        size_t end = pos;
+        while (end < data.size() && data[end] != '\r' && data[end] != '\n')
+            ++end;
         physical.assign(data.substr(pos, end - pos));
         pos = end;
         if (pos < data.size() && data[pos] == '\r')

@@ -1,8 +1,10 @@
 #include "core/calendar/event_json.h"
+#include "core/calendar/event_json_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 namespace orvela {
 namespace {
@@ -84,9 +86,14 @@ TEST(EventJson, StreamedDayMapEqualsTheWholeDocument) {
     };
     const EventPtr trip = record("Trip \xC3\xA9t\xC3\xA9", {2025, 3, 10}, {2025, 3, 11});
     const EventPtr bad = record("Bad \xFF byte\n\"quoted\"", {2025, 3, 11}, {2025, 3, 11});
+    // Enough records to be written in several pieces.
+    EventList many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back(record("Meeting " + std::to_string(i), {2025, 3, 12}, {2025, 3, 12}));
     const std::vector<DayMap> maps = {
         {},
         {{"2025-03-10", {trip}}, {"2025-03-11", {trip, bad}}},
+        {{"2025-03-10", {trip}}, {"2025-03-11", {}}, {"2025-03-12", many}},
     };
     for (const DayMap& map : maps) {
         std::ostringstream streamed;
