@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/cli_error.h"
@@ -13,6 +14,13 @@ namespace orvela::cli {
 
 void print_cli_error(std::string_view message) {
     std::cerr << "orvela-cli: error: " << printable_message(message) << "\n";
+}
+
+void end_successful_run() {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 int run_cli(int argc, char** argv, const std::function<void(CLI::App&)>& add_commands) {

@@ -12,6 +12,11 @@ namespace orvela::cli {
 // address, a server's answer) made printable.
 void print_cli_error(std::string_view message);
 
+// Ends the process with exit code 0 once a run has written all it makes, without freeing what
+// it holds piece by piece (a day map of many events, the fonts): the system takes the memory
+// back at once, and freeing it would cost a large run tens of milliseconds.
+[[noreturn]] void end_successful_run();
+
 int run_cli(int argc, char** argv, const std::function<void(CLI::App&)>& add_commands);
 
 }  // namespace orvela::cli

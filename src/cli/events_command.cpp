@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/cli_error.h"
+#include "cli/cli_main.h"
 #include "cli/config_command.h"
 #include "cli/run_settings.h"
 #include "cli/time_zone_options.h"
@@ -47,7 +48,7 @@ void run(const EventsOptions& options) {
     }
     write_day_map_json(std::cout, fetched.day_map);
     std::cout << "\n";
-    std::cout.flush();
+    end_successful_run();
 }
 
 }  // namespace

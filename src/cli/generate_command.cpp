@@ -6,10 +6,10 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "cli/cli_error.h"
+#include "cli/cli_main.h"
 #include "cli/config_command.h"
 #include "cli/program_hooks.h"
 #include "cli/run_settings.h"
@@ -53,10 +53,19 @@ DayMap read_day_map(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CliError("cannot read the day map " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read in one piece when the size is known (a file), in blocks otherwise (a pipe).
+    std::string text;
+    std::error_code size_error;
+    const std::uintmax_t size = std::filesystem::file_size(path, size_error);
+    if (!size_error && size < text.max_size())
+        text.reserve(static_cast<size_t>(size));
+    char block[64 * 1024];
+    while (in.read(block, sizeof block) || in.gcount() > 0)
+        text.append(block, static_cast<size_t>(in.gcount()));
+    if (in.bad())
+        throw CliError("cannot read the day map " + path);
     try {
-        return read_day_map_json(text.view(), StartEndForm::typed);
+        return read_day_map_json(text, StartEndForm::typed);
     } catch (const JsonNestingError& error) {
         throw CliError("the day map " + path + " cannot be used: " + error.what());
     } catch (const nlohmann::json::exception& error) {
@@ -157,6 +166,7 @@ void run(const GenerateOptions& options) {
         throw CliError(std::string("could not write the planner: ") + error.what(), 1);
     }
     std::cout << output.string() << "\n";
+    end_successful_run();
 }
 
 }  // namespace

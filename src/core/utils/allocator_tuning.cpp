@@ -38,6 +38,9 @@ void tune_allocator_for_large_documents() {
     ::mallopt(M_TOP_PAD, static_cast<int>(HEAP_STEP));
     ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * HEAP_STEP));
     ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(HEAP_STEP / 2));
+    // Worker threads share that heap instead of each filling a fresh arena of its own page by
+    // page: a run has a few threads, which rarely allocate at the same moment.
+    ::mallopt(M_ARENA_MAX, 1);
     // A block larger than what the heap has left makes it take its first step; the step's
     // whole huge pages are then marked for transparent huge pages, so the memory a run fills
     // faults in 2 MiB at a time. The block is never touched, so it costs no memory.
