@@ -203,8 +203,8 @@ window_shot window-after-sync.png
 # Handwriting on the first page, then a sync from the button: replaced in place.
 mkdir -p "$documents/$uuid"
 echo "strokes" >"$documents/$uuid/page-1.rm"
-first_sum=$(md5sum <"${pdfs[0]}")
-sleep 1.1  # a later modification time
+first_time=$(stat -c %Y "${pdfs[0]}")
+sleep 1.1  # a later modification time (the same planner is written byte for byte the same)
 # "Generate & Sync" at the left of the Sync panel (the window is 900 × 825 at its start).
 xdotool mousemove --window "$window" 115 557 click 1
 wait_for_line "Starting sync process..." 2 10
@@ -213,7 +213,7 @@ wait_for_line "✓ Successfully synced to device!" 2 60
 mapfile -t pdfs < <(find "$documents" -maxdepth 1 -name '*.pdf')
 [ "${#pdfs[@]}" = 1 ] && [ "$(basename "${pdfs[0]}" .pdf)" = "$uuid" ] ||
     fail "the second sync did not replace the document in place"
-[ "$(md5sum <"${pdfs[0]}")" != "$first_sum" ] || fail "the planner file was not replaced"
+[ "$(stat -c %Y "${pdfs[0]}")" -gt "$first_time" ] || fail "the planner file was not replaced"
 [ "$(cat "$documents/$uuid/page-1.rm")" = strokes ] || fail "the handwriting file changed"
 
 # Unplug: the default tray state comes back.
