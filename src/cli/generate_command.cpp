@@ -138,7 +138,14 @@ void run(const GenerateOptions& options) {
 
     // The fonts are opened while the day map is read: both take milliseconds, and the planner
     // needs the fonts first thing.
-    const std::jthread font_loader([] { register_fonts(); });
+    // A failure there (no thread, no memory) is met again, and reported, when the planner asks
+    // for the fonts itself.
+    const std::jthread font_loader([] {
+        try {
+            register_fonts();
+        } catch (...) {
+        }
+    });
     DayMap day_map;
     CalendarColors colors;
     if (!options.day_map_path.empty()) {

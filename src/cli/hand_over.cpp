@@ -27,6 +27,13 @@ bool is_option(std::string_view argument, std::string_view option) {
                                   argument[option.size()] == '=');
 }
 
+// Exit code 1 at once: a hand-over can come in the middle of a run, with its threads at work,
+// and nothing has been written that needs finishing.
+[[noreturn]] void end_failed_run() {
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 bool quick_program_serves(int argc, const char* const* argv) {
@@ -68,13 +75,13 @@ void hand_over_to_full_program() {
         print_cli_error("the program " + std::string(FULL_PROGRAM_NAME) + " was not found beside " +
                         (error ? std::string("this program") : self.string()) +
                         "; reinstall Orvela");
-        std::exit(1);
+        end_failed_run();
     }
     std::fflush(stdout);
     std::fflush(stderr);
     ::execv(full->c_str(), g_argv);
     print_cli_error("cannot start " + full->string() + ": " + std::strerror(errno));
-    std::exit(1);
+    end_failed_run();
 }
 
 std::optional<std::string> HandOverCredentialStore::read(const std::string&) {

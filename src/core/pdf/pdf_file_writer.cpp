@@ -14,6 +14,7 @@ namespace {
 constexpr size_t OBJECTS_PER_STREAM = 200;
 // File bytes gathered before they go to the sink.
 constexpr size_t BLOCK = 64 * 1024;
+constexpr std::uint64_t FNV_PRIME = 1099511628211ULL;
 
 void append_integer(std::string& out, std::uint64_t value) {
     char digits[24];
@@ -120,18 +121,19 @@ void PdfFileWriter::finish(int catalog) {
         append_big_endian(table, entry.where, 4);
         append_big_endian(table, number == 0 ? 0xFFFF : entry.index, 2);
     }
-    // The file's identifier: the same objects at the same places give the same one.
-    std::uint64_t hash = 1469598103934665603ULL;
+    // The file's identifier: a hash of everything written before it, so the same document
+    // gives the same one and another document another.
+    std::uint64_t hash = _hash;
     for (const char c : table) {
         hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
+        hash *= FNV_PRIME;
     }
     static constexpr char HEX[] = "0123456789ABCDEF";
     std::string id;
     for (int round = 0; round < 2; ++round) {
         for (int shift = 60; shift >= 0; shift -= 4)
             id.push_back(HEX[(hash >> shift) & 0xF]);
-        hash *= 1099511628211ULL;
+        hash *= FNV_PRIME;
     }
 
     std::string dictionary = "/Type/XRef/Size ";
@@ -151,6 +153,10 @@ void PdfFileWriter::finish(int catalog) {
 }
 
 void PdfFileWriter::_emit(std::string_view bytes) {
+    for (const char c : bytes) {
+        _hash ^= static_cast<unsigned char>(c);
+        _hash *= FNV_PRIME;
+    }
     if (_buffer.size() + bytes.size() > BLOCK)
         _flush_buffer();
     if (bytes.size() >= BLOCK) {

@@ -50,7 +50,8 @@ class PdfFileWriter {
     Sink _sink;
     std::string _buffer;
     std::uint64_t _offset = 0;
-    std::vector<Entry> _entries;  // by object number; [0] is the free list's head
+    std::uint64_t _hash = 1469598103934665603ULL;  // FNV-1a of the bytes written so far
+    std::vector<Entry> _entries;                   // by object number; [0] is the free list's head
     // The object stream being filled: "number offset" pairs and the objects' text.
     std::string _packed_index;
     std::string _packed_text;

@@ -15,7 +15,7 @@ namespace orvela {
 namespace {
 
 #if defined(__linux__) && defined(__GLIBC__)
-constexpr size_t HEAP_STEP = 64 * 1024 * 1024;
+constexpr size_t HEAP_STEP = 256 * 1024 * 1024;
 constexpr std::uintptr_t HUGE_PAGE = 2 * 1024 * 1024;
 constexpr size_t FIRST_BLOCK = 1024 * 1024;
 
@@ -33,11 +33,11 @@ void tune_allocator_for_large_documents() {
         under_valgrind()) {
         return;
     }
-    // The heap grows (and shrinks) in steps of 64 MiB instead of a page or two at a time, and
+    // The heap grows (and shrinks) in steps of 256 MiB instead of a page or two at a time, and
     // blocks of up to 32 MiB come from it rather than from mappings of their own.
     ::mallopt(M_TOP_PAD, static_cast<int>(HEAP_STEP));
     ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * HEAP_STEP));
-    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(HEAP_STEP / 2));
+    ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(32 * 1024 * 1024));
     // Worker threads share that heap instead of each filling a fresh arena of its own page by
     // page: a run has a few threads, which rarely allocate at the same moment.
     ::mallopt(M_ARENA_MAX, 1);

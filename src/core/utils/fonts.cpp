@@ -110,10 +110,12 @@ std::filesystem::path default_font_folder() {
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
+        // Beside the program (a build), or installed: /usr/bin/orvela and /usr/bin/orvela-cli
+        // read /usr/share/orvela/fonts, as does /usr/lib/orvela/orvela-cli-full.
         const std::filesystem::path folder = program.parent_path();
         for (const std::filesystem::path& candidate :
-             {folder / "resources" / "fonts",
-              folder.parent_path() / "share" / "orvela" / "fonts"}) {
+             {folder / "resources" / "fonts", folder.parent_path() / "share" / "orvela" / "fonts",
+              folder.parent_path().parent_path() / "share" / "orvela" / "fonts"}) {
             if (is_folder(candidate))
                 return candidate;
         }

@@ -29,7 +29,8 @@ const std::string& FONT_BOLD();
 // Registers the fonts from the default font folder; later calls do nothing.
 void register_fonts();
 // The folder searched for the font files: $ORVELA_FONTS_DIR when set, else `fonts` in the
-// resources folder beside the program, else the resources folder of the source tree.
+// resources folder beside the program, else the installed share/orvela/fonts (for programs in
+// bin/ and in lib/orvela/), else the resources folder of the source tree.
 std::filesystem::path default_font_folder();
 // Test hook: forgets the registration and registers from `folder` instead. Fallback faces are
 // looked up in `folder`, then in `fallback_folders` (the system's font folders by default).

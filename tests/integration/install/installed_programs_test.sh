@@ -7,7 +7,8 @@
 # come from the installed share/orvela, and no tablet or other address is reachable:
 # - orvela-cli generate writes the sample planner with the CJK fonts embedded (without the
 #   installed fonts it would be set in Helvetica), and `orvela-cli --help` is answered by the
-#   full program it hands over to;
+#   full program it hands over to, and a planner from a calendar (made by that program in
+#   lib/orvela) has the same fonts embedded;
 # - the window starts offscreen, reports itself ready, and logs no image as not found.
 # Exit 77 (skipped) when a tool is missing or the machine refuses namespaces.
 set -euo pipefail
@@ -60,13 +61,26 @@ done
 "$prefix/bin/orvela-cli" generate --day-map "$repo/samples/sample-day-map.json" \
     --output "$work/planner.pdf" >"$work/cli.log" 2>&1 ||
     { cat "$work/cli.log" >&2; fail "orvela-cli generate failed"; }
-fonts=$(pdffonts "$work/planner.pdf") || fail "pdffonts cannot read the planner"
-for face in NotoSansCJKtc-Regular NotoSansCJKtc-Bold; do
-    # Columns: name type encoding emb sub uni ...; the name carries a subset prefix.
-    awk -v face="$face" '$1 ~ ("\\+" face "$") && $(NF-4) == "yes" { found = 1 } END { exit !found }' \
-        <<<"$fonts" || fail "$face is not embedded in the planner; its fonts:
+expect_cjk_faces() {
+    local fonts face
+    fonts=$(pdffonts "$1") || fail "pdffonts cannot read $1"
+    for face in NotoSansCJKtc-Regular NotoSansCJKtc-Bold; do
+        # Columns: name type encoding emb sub uni ...; the name carries a subset prefix.
+        awk -v face="$face" '$1 ~ ("\\+" face "$") && $(NF-4) == "yes" { found = 1 } END { exit !found }' \
+            <<<"$fonts" || fail "$face is not embedded in $1; its fonts:
 $fonts"
-done
+    done
+}
+expect_cjk_faces "$work/planner.pdf"
+
+# A planner from a calendar is made by the full program in lib/orvela, with the same fonts.
+printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 PRODID:-//test//EN BEGIN:VEVENT UID:cjk@test \
+    DTSTAMP:20260101T000000Z DTSTART:20260310T090000Z DTEND:20260310T100000Z \
+    "SUMMARY:Meet 会议" END:VEVENT END:VCALENDAR >"$work/cjk.ics"
+"$prefix/bin/orvela-cli" generate --calendar "file://$work/cjk.ics" --year 2026 --timezone UTC \
+    --output "$work/calendar.pdf" >"$work/calendar.log" 2>&1 ||
+    { cat "$work/calendar.log" >&2; fail "orvela-cli generate --calendar failed"; }
+expect_cjk_faces "$work/calendar.pdf"
 
 # Other command lines go to the full program, installed in a private folder.
 "$prefix/bin/orvela-cli" --help >"$work/help.log" 2>&1 ||

@@ -19,7 +19,7 @@ int main() {
     const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     std::printf("restarted=%d\nheap_step_mib=%d\ntunables=%s\n", restarted ? 1 : 0,
-                after - before >= 64u * 1024 * 1024 ? 64 : 0, tunables ? tunables : "-");
+                after - before >= 256u * 1024 * 1024 ? 256 : 0, tunables ? tunables : "-");
     std::free(block);
     return 0;
 }

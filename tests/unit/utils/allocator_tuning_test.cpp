@@ -20,7 +20,7 @@ std::string run_probe(const std::string& environment) {
 }
 
 TEST(AllocatorTuning, GrowsTheHeapInLargeStepsWithoutARestart) {
-    EXPECT_EQ(run_probe("PATH=/usr/bin:/bin"), "restarted=0\nheap_step_mib=64\ntunables=-\n");
+    EXPECT_EQ(run_probe("PATH=/usr/bin:/bin"), "restarted=0\nheap_step_mib=256\ntunables=-\n");
 }
 
 TEST(AllocatorTuning, LeavesAUsersSettingAndTheOptOutAlone) {
