@@ -36,8 +36,10 @@ struct Run {
     bool ok = false;
 };
 
-// Starts the program with `arguments`, standard output into `stdout_file`, and waits for it.
-Run run_process(const std::vector<std::string>& arguments, const fs::path& stdout_file) {
+// Starts the program with `arguments`, standard output into `stdout_file` and a home folder of
+// its own (the calendar cache is kept there, not in the user's), and waits for it.
+Run run_process(const std::vector<std::string>& arguments, const fs::path& stdout_file,
+                const fs::path& home) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -49,6 +51,7 @@ Run run_process(const std::vector<std::string>& arguments, const fs::path& stdou
         std::FILE* out = std::freopen(stdout_file.c_str(), "w", stdout);
         if (out == nullptr)
             std::_Exit(126);
+        ::setenv("HOME", home.c_str(), 1);
         ::execv(argv[0], argv.data());
         std::_Exit(127);
     }
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
     // A settings file of its own, so that no stored setting of this machine's user counts.
     const fs::path config = folder / "config.json";
     write_file(config, "{}\n");
+    const fs::path home = folder / "home";
+    fs::create_directories(home);
 
     struct Case {
         const char* name;
@@ -183,10 +188,10 @@ int main(int argc, char** argv) {
         const fs::path stdout_file = c.output_is_stdout ? c.output : folder / "stdout.txt";
         // One run first that is not counted: it brings the program and its files into the
         // page cache, as they are for a user who has run it before.
-        run_process(c.arguments, stdout_file);
+        run_process(c.arguments, stdout_file, home);
         std::vector<Run> measured;
         for (int i = 0; i < runs; ++i)
-            measured.push_back(run_process(c.arguments, stdout_file));
+            measured.push_back(run_process(c.arguments, stdout_file, home));
         std::error_code error;
         const uintmax_t size = fs::file_size(c.output, error);
         print_runs(c.label, measured, error ? 0 : size);
