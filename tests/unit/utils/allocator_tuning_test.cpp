@@ -20,6 +20,9 @@ std::string run_probe(const std::string& environment) {
 }
 
 TEST(AllocatorTuning, GrowsTheHeapInLargeStepsWithoutARestart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer brings an allocator of its own";
+#endif
     EXPECT_EQ(run_probe("PATH=/usr/bin:/bin"), "restarted=0\nheap_step_mib=256\ntunables=-\n");
 }
 
