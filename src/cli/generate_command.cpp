@@ -137,9 +137,8 @@ void run(const GenerateOptions& options) {
     }
 
     // The fonts are opened while the day map is read: both take milliseconds, and the planner
-    // needs the fonts first thing.
-    // A failure there (no thread, no memory) is met again, and reported, when the planner asks
-    // for the fonts itself.
+    // needs the fonts first thing. A failure there (no thread, no memory) is met again, and
+    // reported, when the planner asks for the fonts itself.
     const std::jthread font_loader([] {
         try {
             register_fonts();

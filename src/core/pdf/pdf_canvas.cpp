@@ -199,11 +199,6 @@ int write_dictionary(PdfFileWriter& writer, const std::string& entries) {
     return number;
 }
 
-// A width or font metric: an integer when it is one, else in short form.
-void append_metric(std::string& out, double value) {
-    append_pdf_number(out, value);
-}
-
 std::string standard_font_dictionary(const PdfFont& font) {
     std::string entries = "/Type/Font/Subtype/Type1/BaseFont";
     append_pdf_name(entries, font.name);
@@ -256,14 +251,14 @@ int write_embedded_font(PdfFileWriter& writer, FlateCompressor& flate, PdfFont& 
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             descriptor.push_back(' ');
-        append_metric(descriptor, std::round(metrics.bbox[i] * scale));
+        append_pdf_number(descriptor, std::round(metrics.bbox[i] * scale));
     }
     descriptor.append("]/ItalicAngle 0/Ascent ");
-    append_metric(descriptor, std::round(metrics.ascent * scale));
+    append_pdf_number(descriptor, std::round(metrics.ascent * scale));
     descriptor.append("/Descent ");
-    append_metric(descriptor, std::round(metrics.descent * scale));
+    append_pdf_number(descriptor, std::round(metrics.descent * scale));
     descriptor.append("/CapHeight ");
-    append_metric(descriptor, std::round(metrics.cap_height * scale));
+    append_pdf_number(descriptor, std::round(metrics.cap_height * scale));
     descriptor.append("/StemV 80");
     descriptor.append(face.true_type() ? "/FontFile2 " : "/FontFile3 ");
     append_pdf_reference(descriptor, font_file);
@@ -289,7 +284,7 @@ int write_embedded_font(PdfFileWriter& writer, FlateCompressor& flate, PdfFont& 
         do {
             if (i > start)
                 cid_font.push_back(' ');
-            append_metric(cid_font, face.advance(indices[i]) * scale);
+            append_pdf_number(cid_font, face.advance(indices[i]) * scale);
             ++i;
         } while (i < codes.size() && codes[i] == codes[i - 1] + 1);
         cid_font.push_back(']');

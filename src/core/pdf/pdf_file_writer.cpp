@@ -54,6 +54,10 @@ void PdfFileWriter::write_stream(int number, std::string_view dictionary, std::s
     Entry& entry = _entry(number);
     entry.type = 1;
     entry.where = _offset + _buffer.size();
+    _emit_stream(number, dictionary, data);
+}
+
+void PdfFileWriter::_emit_stream(int number, std::string_view dictionary, std::string_view data) {
     std::string head;
     append_integer(head, static_cast<std::uint64_t>(number));
     head.append(" 0 obj\n<<");
@@ -141,8 +145,7 @@ void PdfFileWriter::finish(int catalog) {
     dictionary.append("/W[1 4 2]/Root ");
     append_pdf_reference(dictionary, catalog);
     dictionary.append("/ID[<" + id + "><" + id + ">]/Filter/FlateDecode");
-    xref_entry.type = 0;  // written by write_stream below
-    write_stream(xref, dictionary, _flate.compress(table));
+    _emit_stream(xref, dictionary, _flate.compress(table));
 
     std::string tail = "startxref\n";
     append_integer(tail, xref_entry.where);

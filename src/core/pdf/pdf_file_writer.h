@@ -42,6 +42,8 @@ class PdfFileWriter {
         std::uint32_t index = 0;  // place in the object stream
     };
 
+    // The object's bytes, at the end of the file so far; its entry is the caller's.
+    void _emit_stream(int number, std::string_view dictionary, std::string_view data);
     void _emit(std::string_view bytes);
     void _flush_buffer();
     void _write_packed();

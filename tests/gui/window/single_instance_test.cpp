@@ -26,10 +26,6 @@ using orvela::testing::WindowFixture;
 
 namespace {
 
-constexpr const char* FEED =
-    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Orvela tests//EN\r\n"
-    "BEGIN:VEVENT\r\nUID:a@test\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:20260315T100000Z\r\n"
-    "DTEND:20260315T110000Z\r\nSUMMARY:Meeting\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 // Every wait for a child is bounded by this many rounds of 100 ms.
 constexpr int WAIT_ROUNDS = 600;
 
@@ -172,7 +168,7 @@ class SingleInstanceTest : public QObject {
     void cli_sync_is_refused_while_the_windows_run_goes() {
         if (!_isolated)
             QSKIP("children cannot get a network namespace of their own (needs unshare -n)");
-        FeedServer feeds({}, "/held.ics", FEED);
+        FeedServer feeds({}, "/held.ics", orvela::testing::TWO_EVENT_FEED);
         WindowFixture window;
         window.write_settings(
             {{"calendars",
