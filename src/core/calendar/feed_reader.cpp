@@ -14,6 +14,13 @@ namespace orvela {
 
 namespace {
 
+// Every property an event's record, occurrences or replacements are made from; the parser
+// reads no other. A property read anywhere in the event's path must be named here.
+constexpr std::string_view EVENT_PROPERTIES_ARRAY[] = {
+    "DTSTART", "DTEND",         "DURATION", "RRULE",    "RDATE",       "EXDATE",
+    "UID",     "RECURRENCE-ID", "SUMMARY",  "LOCATION", "DESCRIPTION", "STATUS"};
+constexpr std::span<const std::string_view> EVENT_PROPERTIES(EVENT_PROPERTIES_ARRAY);
+
 bool is_white_space(char32_t c) {
     switch (c) {
         case U' ':
@@ -142,7 +149,7 @@ EventList read_calendar_data(std::string_view data, std::string_view zone_name, 
     std::vector<icalcomponent*> replacements;
     std::map<std::string, MasterInfo, std::less<>> masters;
     FeedCounts& tally = context.counts();
-    for_each_event(data, warn, [&](IcalComponentPtr event) {
+    for_each_event(data, EVENT_PROPERTIES, warn, [&](IcalComponentPtr event) {
         bool keep = false;
         visit_components(event.get(), [&](icalcomponent* component) {
             if (icalcomponent_isa(component) != ICAL_VEVENT_COMPONENT)

@@ -116,6 +116,17 @@ bool names_component(const std::string& begin_line, std::string_view name) {
     return starts_with_ignoring_case(rest, name);
 }
 
+// Whether a property line's name (before its parameters or value) is one of `wanted`.
+bool is_wanted(std::string_view line, std::span<const std::string_view> wanted) {
+    const size_t end = line.find_first_of(";:");
+    if (end == std::string_view::npos)
+        return true;
+    const std::string_view name = line.substr(0, end);
+    return std::any_of(wanted.begin(), wanted.end(), [&](std::string_view candidate) {
+        return name.size() == candidate.size() && starts_with_ignoring_case(name, candidate);
+    });
+}
+
 // One component being parsed on its own.
 class ComponentParser {
   public:
@@ -185,7 +196,8 @@ std::vector<IcalComponentPtr> read_calendar_outline(std::string_view data) {
     return outlines;
 }
 
-void for_each_event(std::string_view data, const std::function<void(std::string)>& warn,
+void for_each_event(std::string_view data, std::span<const std::string_view> wanted,
+                    const std::function<void(std::string)>& warn,
                     const std::function<void(IcalComponentPtr)>& visit) {
     check_size(data);
     std::optional<ComponentParser> parser;
@@ -201,6 +213,8 @@ void for_each_event(std::string_view data, const std::function<void(std::string)
             parser.emplace();
             event_depth = nesting.depth();
         }
+        if (kind == Nesting::Kind::property && !is_wanted(line, wanted))
+            return;
         // libical may close the event earlier than the BEGIN and END lines say (an END with
         // parameters); the rest of the block is then dropped.
         if (parser) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +45,12 @@ inline constexpr int MAX_COMPONENT_DEPTH = 16;
 std::vector<IcalComponentPtr> read_calendar_outline(std::string_view data);
 
 // Each VEVENT, at any depth, parsed on its own with what is nested in it, in file order.
-// Components nested too deep are reported once through `warn`.
-void for_each_event(std::string_view data, const std::function<void(std::string)>& warn,
+// Only the properties named in `wanted` (upper case) reach libical: a feed's other lines
+// (attendees, stamps, alarms' settings, vendors' X- lines) are left out unread. BEGIN and
+// END lines, and lines without a name, are always read. Components nested too deep are
+// reported once through `warn`.
+void for_each_event(std::string_view data, std::span<const std::string_view> wanted,
+                    const std::function<void(std::string)>& warn,
                     const std::function<void(IcalComponentPtr)>& visit);
 
 // Text of the first property of a kind; nullopt when absent.

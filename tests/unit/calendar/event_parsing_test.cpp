@@ -51,6 +51,17 @@ std::string event(std::string_view properties) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SingleEvents,
     ::testing::Values(
+        // Only the properties a record is made from are parsed: others, even malformed or
+        // posing as the parser's own error lines, change nothing; names match in any case.
+        SingleEventCase{"unread_properties_change_nothing",
+                        event("DTSTAMP:not a time\nSEQUENCE:x\nATTENDEE;CN=\"A; B\":mailto:a@"
+                              "example.com\nX-LIC-ERROR:No value in RRULE property\nDTSTART;"
+                              "VALUE=DATE:20250310\nBEGIN:VALARM\nTRIGGER:soon\nEND:VALARM"),
+                        {"2025-03-10 Event"}},
+        SingleEventCase{"property_names_in_any_case",
+                        "BEGIN:VEVENT\nuid:u1\nSummary:Lower\ndtstart;value=date:20250310\n"
+                        "END:VEVENT\n",
+                        {"2025-03-10 Lower"}},
         SingleEventCase{"all_day_dtend_next_day_is_one_day",
                         event("DTSTART;VALUE=DATE:20250310\nDTEND;VALUE=DATE:20250311"),
                         {"2025-03-10 Event"}},
