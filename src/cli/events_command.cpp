@@ -48,6 +48,7 @@ void run(const EventsOptions& options) {
     }
     write_day_map_json(std::cout, fetched.day_map);
     std::cout << "\n";
+    fetched.wait_for_cache_writes();  // written while the day map was printed
     end_successful_run();
 }
 

@@ -3,12 +3,14 @@
 // planner without some calendars from one without any.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/calendar/day_map.h"
 #include "core/calendar/import_report.h"
+#include "core/utils/background_writes.h"
 
 namespace orvela {
 
@@ -25,6 +27,14 @@ struct CalendarFetchResult {
     std::vector<std::string> failed_sources;
     // What became of each source's events, in the caller's order.
     ImportReport report;
+    // The sources' cache files, still being written while the caller goes on; finished when
+    // the last copy of the result goes, or by wait_for_cache_writes.
+    std::shared_ptr<BackgroundWrites> cache_writes;
+
+    void wait_for_cache_writes() const {
+        if (cache_writes)
+            cache_writes->wait();
+    }
 
     // Sources were asked for and not one of them could be loaded.
     bool all_failed() const { return source_count > 0 && failed_sources.size() == source_count; }

@@ -167,11 +167,13 @@ std::optional<EventList> CalendarFetcher::_load_from_cache(
     }
 }
 
-void CalendarFetcher::_save_to_cache(const std::string& key, const CacheStamp& stamp,
-                                     const EventList& events) const {
+namespace {
+
+void write_cache_file(const std::filesystem::path& folder, const std::string& key,
+                      const CacheStamp& stamp, const EventList& events) {
     try {
         write_file_atomically(
-            _cache_folder / (key + ".json"),
+            folder / (key + ".json"),
             [&](const WriteChunk& write) {
                 write(cache_file_head(stamp));
                 write_events_ascii_json(events, write, 1);
@@ -181,6 +183,13 @@ void CalendarFetcher::_save_to_cache(const std::string& key, const CacheStamp& s
     } catch (const std::exception& error) {
         diagnostic(std::string("Error saving to cache: ") + error.what());
     }
+}
+
+}  // namespace
+
+void CalendarFetcher::_save_to_cache(const std::string& key, const CacheStamp& stamp,
+                                     const EventList& events) const {
+    write_cache_file(_cache_folder, key, stamp, events);
 }
 
 nlohmann::ordered_json CalendarFetcher::_json_encoder(const Event& event) {
@@ -255,7 +264,8 @@ void CalendarFetcher::_read_source(SourceLoad& load, std::chrono::milliseconds t
 }
 
 EventList CalendarFetcher::_finish_load(SourceLoad& load, const std::string& timezone_name,
-                                        const std::string& source, SourceImport& report) const {
+                                        const std::string& source, SourceImport& report,
+                                        BackgroundWrites& cache_writes) const {
     const std::string& url = load.url;
     report.source = source;
     try {
@@ -265,7 +275,10 @@ EventList CalendarFetcher::_finish_load(SourceLoad& load, const std::string& tim
         EventList events =
             read_calendar_data(load.data, timezone_name, load.stamp.year, source, &counts);
         load.data = std::string();  // the text is not needed any more; a feed can be large
-        _save_to_cache(load.key, load.stamp, events);
+        // The records are only read from here on, so the cache is written beside the rest.
+        cache_writes.add([folder = _cache_folder, key = load.key, stamp = load.stamp, events] {
+            write_cache_file(folder, key, stamp, events);
+        });
         report.outcome = SourceOutcome::loaded;
         report.records = events.size();
         report.feed = std::move(counts);
@@ -309,7 +322,8 @@ EventList CalendarFetcher::fetch_calendar(const std::string& address,
     SourceLoad load = _begin_load(address, timezone_name, year.value_or(_current_year()));
     _read_source(load, _http_timeout);
     SourceImport report;
-    return _finish_load(load, timezone_name, source_url.value_or(load.url), report);
+    BackgroundWrites cache_writes;  // finished before the events are returned
+    return _finish_load(load, timezone_name, source_url.value_or(load.url), report, cache_writes);
 }
 
 CalendarFetchResult CalendarFetcher::fetch_calendars(
@@ -380,12 +394,14 @@ CalendarFetchResult CalendarFetcher::fetch_calendars(
     // that order too.
     CalendarFetchResult result;
     result.source_count = sources.size();
+    result.cache_writes = std::make_shared<BackgroundWrites>();
     std::vector<SourceEvents> loaded;
     loaded.reserve(sources.size());
     result.report.sources.resize(sources.size());
     for (size_t i = 0; i < sources.size(); ++i) {
         SourceImport& report = result.report.sources[i];
-        loaded.push_back({sources[i], _finish_load(loads[i], timezone_name, sources[i], report)});
+        loaded.push_back({sources[i], _finish_load(loads[i], timezone_name, sources[i], report,
+                                                   *result.cache_writes)});
         if (report.outcome == SourceOutcome::failed)
             result.failed_sources.push_back(sources[i]);
     }

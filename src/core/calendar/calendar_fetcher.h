@@ -118,7 +118,8 @@ class CalendarFetcher {
     // Parses the data and writes the cache, or falls back to the cache; `report` receives
     // what became of the source.
     EventList _finish_load(SourceLoad& load, const std::string& timezone_name,
-                           const std::string& source, SourceImport& report) const;
+                           const std::string& source, SourceImport& report,
+                           BackgroundWrites& cache_writes) const;
     int _current_year() const;
 
     std::filesystem::path _cache_folder;
