@@ -1,6 +1,8 @@
 #include "core/calendar/day_map.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <string_view>
 #include <tuple>
 
@@ -52,7 +54,8 @@ void sort_day_events(EventList& events) {
 }
 
 DayMap build_day_map(const std::vector<SourceEvents>& sources) {
-    DayMap map;
+    // Gathered under dates first: a day's key is then written once, not once per record.
+    std::map<Date, EventList> by_date;
     for (const auto& [source, events] : sources) {
         for (const EventPtr& event : events) {
             if (!event)
@@ -60,9 +63,15 @@ DayMap build_day_map(const std::vector<SourceEvents>& sources) {
             if (!event->has("source_url"))
                 event->set("source_url", source);
             for (const Date& day : get_event_dates(*event)) {
-                map[format_date_for_page_name(day)].push_back(event);
+                by_date[day].push_back(event);
             }
         }
+    }
+    DayMap map;
+    for (auto& [day, events] : by_date) {
+        EventList& listed = map[format_date_for_page_name(day)];
+        listed.insert(listed.end(), std::make_move_iterator(events.begin()),
+                      std::make_move_iterator(events.end()));
     }
     for (auto& [day, events] : map)
         sort_day_events(events);

@@ -46,7 +46,9 @@ struct TemporarySlot {
 };
 
 constexpr size_t TEMPORARY_SLOTS = 64;
-std::array<TemporarySlot, TEMPORARY_SLOTS> live_temporaries;
+// Zero-initialised when the program is loaded: set up at start, the slots' states would
+// touch 64 pages of memory in every run, used or not.
+constinit std::array<TemporarySlot, TEMPORARY_SLOTS> live_temporaries{};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 int register_temporary(const std::filesystem::path& path) {
