@@ -18,6 +18,11 @@ namespace {
 constexpr size_t HEAP_STEP = 256 * 1024 * 1024;
 constexpr std::uintptr_t HUGE_PAGE = 2 * 1024 * 1024;
 constexpr size_t FIRST_BLOCK = 1024 * 1024;
+// A heap block's header before it and the next one's after it.
+constexpr size_t FILLER_SLACK = 2 * sizeof(std::size_t);
+
+// Kept for the life of the process; volatile, so that the allocation is not left out as unused.
+void* volatile heap_filler = nullptr;
 
 bool under_valgrind() {
     const char* preload = std::getenv("LD_PRELOAD");
@@ -45,12 +50,23 @@ void tune_allocator_for_large_documents() {
     // whole huge pages are then marked for transparent huge pages, so the memory a run fills
     // faults in 2 MiB at a time. The block is never touched, so it costs no memory.
     void* probe = std::malloc(FIRST_BLOCK);
-    const auto begin = (reinterpret_cast<std::uintptr_t>(probe) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    if (probe == nullptr)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(probe);
+    const auto begin = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0)) & ~(HUGE_PAGE - 1);
-    if (probe != nullptr && end > begin) {
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (end <= begin) {
+        std::free(probe);
+        return;
     }
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     std::free(probe);
+    // The heap would next hand out the probe's place, which begins below the first huge page:
+    // the first megabytes of a run (its input file, say) would then still fault in 4 KiB at a
+    // time. A block that is never touched, and never freed, fills that gap instead.
+    const size_t gap = begin - start;
+    if (gap > FILLER_SLACK)
+        heap_filler = std::malloc(gap - FILLER_SLACK);
 #endif
 }
 

@@ -23,14 +23,16 @@ TEST(AllocatorTuning, GrowsTheHeapInLargeStepsWithoutARestart) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer brings an allocator of its own";
 #endif
-    EXPECT_EQ(run_probe("PATH=/usr/bin:/bin"), "restarted=0\nheap_step_mib=256\ntunables=-\n");
+    EXPECT_EQ(run_probe("PATH=/usr/bin:/bin"),
+              "restarted=0\nheap_step_mib=256\nlarge_block_on_huge_pages=1\ntunables=-\n");
 }
 
 TEST(AllocatorTuning, LeavesAUsersSettingAndTheOptOutAlone) {
     EXPECT_EQ(run_probe("GLIBC_TUNABLES=glibc.malloc.check=0"),
-              "restarted=0\nheap_step_mib=0\ntunables=glibc.malloc.check=0\n");
+              "restarted=0\nheap_step_mib=0\nlarge_block_on_huge_pages=0\n"
+              "tunables=glibc.malloc.check=0\n");
     EXPECT_EQ(run_probe("ORVELA_NO_ALLOCATOR_TUNING=1"),
-              "restarted=0\nheap_step_mib=0\ntunables=-\n");
+              "restarted=0\nheap_step_mib=0\nlarge_block_on_huge_pages=0\ntunables=-\n");
 }
 
 }  // namespace
