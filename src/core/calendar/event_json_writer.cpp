@@ -30,13 +30,18 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+// Whether a byte needs no escape: printable ASCII other than the quote and the backslash.
+constexpr bool is_plain_byte(unsigned char byte) {
+    return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+}
+
 bool is_plain_ascii(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\')
-            return false;
-    }
-    return true;
+    // Every byte is looked at, with no early exit, so that the loop runs without branches:
+    // nearly every text of a day map is plain.
+    bool plain = true;
+    for (const char c : text)
+        plain &= is_plain_byte(static_cast<unsigned char>(c));
+    return plain;
 }
 
 // A JSON string with every character outside ASCII as \u escapes.
@@ -57,7 +62,7 @@ void append_string(std::string& out, std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
         const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+        if (is_plain_byte(byte)) {
             out += static_cast<char>(byte);
             ++pos;
             continue;

@@ -49,16 +49,24 @@ void append_iso_date_time(std::string& out, const DateTime& value) {
     const auto two_digits = [](int part) { return part >= 0 && part <= 99; };
     if (two_digits(value.hour) && two_digits(value.minute) && two_digits(value.second) &&
         magnitude < 100 * 3600) {
-        out += 'T';
-        append_two_digits(out, value.hour);
-        out += ':';
-        append_two_digits(out, value.minute);
-        out += ':';
-        append_two_digits(out, value.second);
-        out += offset < 0 ? '-' : '+';
-        append_two_digits(out, magnitude / 3600);
-        out += ':';
-        append_two_digits(out, magnitude % 3600 / 60);
+        const int offset_hours = magnitude / 3600;
+        const int offset_minutes = magnitude % 3600 / 60;
+        const char text[15] = {'T',
+                               static_cast<char>('0' + value.hour / 10),
+                               static_cast<char>('0' + value.hour % 10),
+                               ':',
+                               static_cast<char>('0' + value.minute / 10),
+                               static_cast<char>('0' + value.minute % 10),
+                               ':',
+                               static_cast<char>('0' + value.second / 10),
+                               static_cast<char>('0' + value.second % 10),
+                               offset < 0 ? '-' : '+',
+                               static_cast<char>('0' + offset_hours / 10),
+                               static_cast<char>('0' + offset_hours % 10),
+                               ':',
+                               static_cast<char>('0' + offset_minutes / 10),
+                               static_cast<char>('0' + offset_minutes % 10)};
+        out.append(text, sizeof text);
     } else {
         // Out-of-range parts (never made by this program's own arithmetic): printf's widths.
         char buffer[64];

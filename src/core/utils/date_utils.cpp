@@ -129,20 +129,27 @@ std::string_view abbreviated_weekday_name(const Date& date) {
 }
 
 void append_two_digits(std::string& out, int value) {
-    out += static_cast<char>('0' + value / 10);
-    out += static_cast<char>('0' + value % 10);
+    const char digits[2] = {static_cast<char>('0' + value / 10),
+                            static_cast<char>('0' + value % 10)};
+    out.append(digits, 2);
 }
 
 void append_iso_date(std::string& out, const Date& date) {
     if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 &&
         date.day >= 0 && date.day <= 99) {
-        // The common case without printf.
-        append_two_digits(out, date.year / 100);
-        append_two_digits(out, date.year % 100);
-        out += '-';
-        append_two_digits(out, date.month);
-        out += '-';
-        append_two_digits(out, date.day);
+        // The common case without printf, appended in one piece: this runs for every record
+        // printed or cached.
+        const char text[10] = {static_cast<char>('0' + date.year / 1000),
+                               static_cast<char>('0' + date.year / 100 % 10),
+                               static_cast<char>('0' + date.year / 10 % 10),
+                               static_cast<char>('0' + date.year % 10),
+                               '-',
+                               static_cast<char>('0' + date.month / 10),
+                               static_cast<char>('0' + date.month % 10),
+                               '-',
+                               static_cast<char>('0' + date.day / 10),
+                               static_cast<char>('0' + date.day % 10)};
+        out.append(text, sizeof text);
         return;
     }
     char buffer[48];
