@@ -49,23 +49,17 @@ void append_iso_date_time(std::string& out, const DateTime& value) {
     const auto two_digits = [](int part) { return part >= 0 && part <= 99; };
     if (two_digits(value.hour) && two_digits(value.minute) && two_digits(value.second) &&
         magnitude < 100 * 3600) {
-        const int offset_hours = magnitude / 3600;
-        const int offset_minutes = magnitude % 3600 / 60;
-        const char text[15] = {'T',
-                               static_cast<char>('0' + value.hour / 10),
-                               static_cast<char>('0' + value.hour % 10),
-                               ':',
-                               static_cast<char>('0' + value.minute / 10),
-                               static_cast<char>('0' + value.minute % 10),
-                               ':',
-                               static_cast<char>('0' + value.second / 10),
-                               static_cast<char>('0' + value.second % 10),
-                               offset < 0 ? '-' : '+',
-                               static_cast<char>('0' + offset_hours / 10),
-                               static_cast<char>('0' + offset_hours % 10),
-                               ':',
-                               static_cast<char>('0' + offset_minutes / 10),
-                               static_cast<char>('0' + offset_minutes % 10)};
+        char text[15];
+        text[0] = 'T';
+        char* at = put_two_digits(text + 1, value.hour);
+        *at++ = ':';
+        at = put_two_digits(at, value.minute);
+        *at++ = ':';
+        at = put_two_digits(at, value.second);
+        *at++ = offset < 0 ? '-' : '+';
+        at = put_two_digits(at, magnitude / 3600);
+        *at++ = ':';
+        put_two_digits(at, magnitude % 3600 / 60);
         out.append(text, sizeof text);
     } else {
         // Out-of-range parts (never made by this program's own arithmetic): printf's widths.

@@ -128,9 +128,15 @@ std::string_view abbreviated_weekday_name(const Date& date) {
     return WEEKDAY_ABBREVIATIONS[static_cast<size_t>(weekday_monday0(date))];
 }
 
+char* put_two_digits(char* at, int value) {
+    at[0] = static_cast<char>('0' + value / 10);
+    at[1] = static_cast<char>('0' + value % 10);
+    return at + 2;
+}
+
 void append_two_digits(std::string& out, int value) {
-    const char digits[2] = {static_cast<char>('0' + value / 10),
-                            static_cast<char>('0' + value % 10)};
+    char digits[2];
+    put_two_digits(digits, value);
     out.append(digits, 2);
 }
 
@@ -139,16 +145,12 @@ void append_iso_date(std::string& out, const Date& date) {
         date.day >= 0 && date.day <= 99) {
         // The common case without printf, appended in one piece: this runs for every record
         // printed or cached.
-        const char text[10] = {static_cast<char>('0' + date.year / 1000),
-                               static_cast<char>('0' + date.year / 100 % 10),
-                               static_cast<char>('0' + date.year / 10 % 10),
-                               static_cast<char>('0' + date.year % 10),
-                               '-',
-                               static_cast<char>('0' + date.month / 10),
-                               static_cast<char>('0' + date.month % 10),
-                               '-',
-                               static_cast<char>('0' + date.day / 10),
-                               static_cast<char>('0' + date.day % 10)};
+        char text[10];
+        char* at = put_two_digits(put_two_digits(text, date.year / 100), date.year % 100);
+        *at++ = '-';
+        at = put_two_digits(at, date.month);
+        *at++ = '-';
+        put_two_digits(at, date.day);
         out.append(text, sizeof text);
         return;
     }

@@ -50,6 +50,8 @@ std::string format_date_for_page_name(const Date& date);
 void append_iso_date(std::string& out, const Date& date);
 // A number from 0 to 99 as exactly two decimal digits.
 void append_two_digits(std::string& out, int value);
+// The same two digits written at `at`; returns the place after them.
+char* put_two_digits(char* at, int value);
 // Reads exactly YYYY-MM-DD; nullopt when the text is not a valid date.
 std::optional<Date> parse_iso_date(std::string_view text);
 
