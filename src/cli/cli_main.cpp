@@ -16,11 +16,15 @@ void print_cli_error(std::string_view message) {
     std::cerr << "orvela-cli: error: " << printable_message(message) << "\n";
 }
 
-void end_successful_run() {
+void end_run(int exit_code) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exit_code);
+}
+
+void end_successful_run() {
+    end_run(0);
 }
 
 int run_cli(int argc, char** argv, const std::function<void(CLI::App&)>& add_commands) {

@@ -16,6 +16,9 @@ void print_cli_error(std::string_view message);
 // it holds piece by piece (a day map of many events, the fonts): the system takes the memory
 // back at once, and freeing it would cost a large run tens of milliseconds.
 [[noreturn]] void end_successful_run();
+// Ends the process at once with `exit_code` once its output is flushed, without destructors
+// (other threads may still be at work).
+[[noreturn]] void end_run(int exit_code);
 
 int run_cli(int argc, char** argv, const std::function<void(CLI::App&)>& add_commands);
 

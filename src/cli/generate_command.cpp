@@ -53,7 +53,8 @@ DayMap read_day_map(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CliError("cannot read the day map " + path);
-    // Read in one piece when the size is known (a file), in blocks otherwise (a pipe).
+    // Room for the whole text is made at once when its size is known (a file); a pipe's text
+    // grows as its blocks come.
     std::string text;
     std::error_code size_error;
     const std::uintmax_t size = std::filesystem::file_size(path, size_error);

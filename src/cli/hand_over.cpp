@@ -10,10 +10,6 @@
 
 #include "cli/cli_main.h"
 
-#ifndef ORVELA_FULL_CLI_RELATIVE
-#define ORVELA_FULL_CLI_RELATIVE "orvela-cli-full"
-#endif
-
 namespace orvela::cli {
 
 namespace {
@@ -25,13 +21,6 @@ char** g_argv = nullptr;
 bool is_option(std::string_view argument, std::string_view option) {
     return argument == option || (argument.size() > option.size() && argument.starts_with(option) &&
                                   argument[option.size()] == '=');
-}
-
-// Exit code 1 at once: a hand-over can come in the middle of a run, with its threads at work,
-// and nothing has been written that needs finishing.
-[[noreturn]] void end_failed_run() {
-    std::fflush(nullptr);
-    std::_Exit(1);
 }
 
 }  // namespace
@@ -66,6 +55,8 @@ void remember_command_line(char** argv) {
     g_argv = argv;
 }
 
+// A failure ends the process at once: a hand-over can come in the middle of a run, with its
+// threads at work, and nothing has been written that needs finishing.
 void hand_over_to_full_program() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -75,13 +66,13 @@ void hand_over_to_full_program() {
         print_cli_error("the program " + std::string(FULL_PROGRAM_NAME) + " was not found beside " +
                         (error ? std::string("this program") : self.string()) +
                         "; reinstall Orvela");
-        end_failed_run();
+        end_run(1);
     }
     std::fflush(stdout);
     std::fflush(stderr);
     ::execv(full->c_str(), g_argv);
     print_cli_error("cannot start " + full->string() + ": " + std::strerror(errno));
-    end_failed_run();
+    end_run(1);
 }
 
 std::optional<std::string> HandOverCredentialStore::read(const std::string&) {

@@ -8,7 +8,7 @@
 
 namespace orvela {
 
-// Room `format_number` needs at most.
+// Room `format_pdf_number` needs at most.
 constexpr size_t PDF_NUMBER_SIZE = 32;
 
 // A number with at most three decimals, no trailing zeros, never an exponent, whatever the C
