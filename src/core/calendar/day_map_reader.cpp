@@ -1,5 +1,7 @@
 #include "core/calendar/day_map_reader.h"
 
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
@@ -262,9 +264,72 @@ class DayMapSaxReader {
     std::vector<std::string> _tree_keys;
 };
 
+// Hands RapidJSON's events to the day map reader. RapidJSON checks the text several times
+// faster than nlohmann's lexer; where it finds a fault, or takes a text nlohmann refuses, the
+// text is read again by nlohmann's parser, which tells what is wrong as the tree reader does.
+class RapidJsonEvents {
+  public:
+    explicit RapidJsonEvents(DayMapSaxReader& reader) : _reader(reader) {}
+
+    bool Null() { return _reader.null(); }
+    bool Bool(bool value) { return _reader.boolean(value); }
+    // Whole numbers as nlohmann reads them: negative ones signed, the others unsigned.
+    bool Int(int value) { return _reader.number_integer(value); }
+    bool Int64(int64_t value) {
+        return value < 0 ? _reader.number_integer(value)
+                         : _reader.number_unsigned(static_cast<uint64_t>(value));
+    }
+    bool Uint(unsigned value) { return _reader.number_unsigned(value); }
+    bool Uint64(uint64_t value) { return _reader.number_unsigned(value); }
+    bool Double(double value) { return _reader.number_float(value, _no_text); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }  // not asked for
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        std::string value(text, length);
+        return _takes(value) && _reader.string(value);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        std::string name(text, length);
+        return _takes(name) && _reader.key(name);
+    }
+    bool StartObject() { return _reader.start_object(0); }
+    bool EndObject(rapidjson::SizeType) { return _reader.end_object(); }
+    bool StartArray() { return _reader.start_array(0); }
+    bool EndArray(rapidjson::SizeType) { return _reader.end_array(); }
+
+  private:
+    // RapidJSON turns an escaped low surrogate standing alone into the three bytes of
+    // ED B0..BF .., which nlohmann refuses. The text itself is checked UTF-8, where bytes of a
+    // surrogate cannot occur, so finding them means such an escape: the text is handed back.
+    static bool _takes(std::string_view value) {
+        for (size_t at = value.find('\xED'); at != std::string_view::npos;
+             at = value.find('\xED', at + 1)) {
+            if (at + 1 < value.size() && (static_cast<unsigned char>(value[at + 1]) & 0xE0) == 0xA0)
+                return false;
+        }
+        return true;
+    }
+
+    DayMapSaxReader& _reader;
+    const std::string _no_text;
+};
+
+// The flags that make RapidJSON accept what nlohmann accepts: checked UTF-8, doubles read to
+// the last bit. Nesting is bounded by the reader itself.
+constexpr unsigned RAPIDJSON_FLAGS =
+    rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+
 }  // namespace
 
 DayMap read_day_map_json(std::string_view text, StartEndForm form) {
+    // RapidJSON takes a NUL byte for the end of the text: such a text goes to nlohmann's parser.
+    if (text.find('\0') == std::string_view::npos) {
+        DayMapSaxReader reader(form);
+        RapidJsonEvents events(reader);
+        rapidjson::MemoryStream stream(text.data(), text.size());
+        rapidjson::Reader parser;
+        if (!parser.Parse<RAPIDJSON_FLAGS>(stream, events).IsError())
+            return reader.finish();
+    }
     DayMapSaxReader reader(form);
     Json::sax_parse(text, &reader);
     return reader.finish();

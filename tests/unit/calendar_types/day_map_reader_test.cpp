@@ -52,6 +52,7 @@ std::string nested(int levels, const std::string& inside) {
 // The streaming reader reads what the tree reader reads and refuses what it refuses, with the
 // same message, in both forms of `start` and `end`.
 TEST(DayMapReader, ReadsAndRefusesAsTheTreeReader) {
+    using namespace std::string_literals;
     const std::string day = R"({"2025-03-01": [{"x": )";
     const std::vector<std::string> texts = {
         // Shapes and their messages.
@@ -83,6 +84,14 @@ TEST(DayMapReader, ReadsAndRefusesAsTheTreeReader) {
         R"({"2025-03-01": [{"n": 1.5, "m": -3, "u": 18446744073709551615, "f": 1e300, "e": 0.1,
             "z": null, "o": {"b": [1, {"c": true, "c": "again"}], "b": 2, "a": {}}, "l": [],
             "s": [[], [[null]]], "t": true}]})",
+        // Numbers at the edges of each kind the parsers tell apart.
+        R"({"2025-03-01": [{"a": -0, "b": -0.0, "c": 1e-999, "d": -9223372036854775808,
+            "e": -9223372036854775809, "f": 18446744073709551616, "g": 4294967296,
+            "h": -2147483649, "i": 2.2250738585072011e-308, "j": 0.30000000000000004}]})",
+        // A byte-order mark before the text, a NUL byte after it or inside a text.
+        "\xEF\xBB\xBF{\"2025-03-01\": []}",
+        "{\"2025-03-01\": []}\0 x"s,
+        "{\"2025-03-01\": [{\"t\": \"a\0b\"}]}"s,
         // Keys given twice: the last value counts, in the place of the first.
         R"({"2025-03-01": [{"title": "a", "uid": "u", "title": {"x": 1}, "uid": "v"}]})",
         R"({"2025-03-02": 5, "2025-03-01": [], "2025-03-02": [{"title": "x"}]})",
@@ -99,6 +108,9 @@ TEST(DayMapReader, ReadsAndRefusesAsTheTreeReader) {
         "{\"2025-03-01\": [{\"title\": \"\xFF\"}]}",
         R"({"2025-03-01": [{"n": 1e999}]})",
         R"({"2025-03-01": [{"title": "\ud83d"}]})",
+        R"({"2025-03-01": [{"title": "a\udc00b"}]})",
+        R"({"2025-03-01": [{"\udfff": "x"}]})",
+        R"({"2025-03-01": [{"t": "\ud83d\u0041"}]})",
         "{\"2025-03-01\": [{\"t\": \"a\nb\"}]}",
         "[1, 2",
         "nul",
