@@ -18,6 +18,7 @@
 #include "core/pdf/font_face.h"
 #include "core/pdf/pdf_file_writer.h"
 #include "core/pdf/pdf_syntax.h"
+#include "core/pdf/shape_paths.h"
 #include "core/pdf/standard_font_metrics.h"
 #include "core/pdf/text_layout.h"
 #include "core/utils/atomic_file.h"
@@ -354,6 +355,7 @@ struct PdfCanvas::Impl {
     Color page_stroke = colors::BLACK;
     double page_line_width = 1;
     std::string scratch;
+    ShapePaths shape_paths;
     SerialWorker assembler;  // last: stopped before the members its tasks use go away
 
     Impl(std::filesystem::path path, double width, double height)
@@ -747,6 +749,14 @@ void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fi
     const double k = r * KAPPA;
     const auto point = [&out](double px, double py) { append_point(out, px, py); };
     begin_translated(out, cx, cy);
+    ShapePaths& paths = _impl->shape_paths;
+    if (const std::string* path = paths.find(ShapePaths::Kind::circle, 0, 0, r)) {
+        out.append(*path);
+        end_translated(out, stroke, fill);
+        _impl->mark();
+        return;
+    }
+    const size_t path_start = out.size();
     point(r, 0);
     out.append("m ");
     point(r, k), point(k, r), point(0, r);
@@ -757,6 +767,7 @@ void PdfCanvas::circle(double cx, double cy, double radius, bool stroke, bool fi
     out.append("c ");
     point(k, -r), point(r, -k), point(r, 0);
     out.append("c h ");
+    paths.remember(ShapePaths::Kind::circle, 0, 0, r, out.view().substr(path_start));
     end_translated(out, stroke, fill);
     _impl->mark();
 }
@@ -785,6 +796,14 @@ void PdfCanvas::round_rect(double x, double y, double width, double height, doub
     const double k = r * KAPPA;
     const auto point = [&out](double px, double py) { append_point(out, px, py); };
     begin_translated(out, x, y);
+    ShapePaths& paths = _impl->shape_paths;
+    if (const std::string* path = paths.find(ShapePaths::Kind::round_rect, width, height, r)) {
+        out.append(*path);
+        end_translated(out, stroke, fill);
+        _impl->mark();
+        return;
+    }
+    const size_t path_start = out.size();
     point(r, 0);
     out.append("m ");
     point(width - r, 0);
@@ -803,6 +822,7 @@ void PdfCanvas::round_rect(double x, double y, double width, double height, doub
     out.append("l ");
     point(0, r - k), point(r - k, 0), point(r, 0);
     out.append("c h ");
+    paths.remember(ShapePaths::Kind::round_rect, width, height, r, out.view().substr(path_start));
     end_translated(out, stroke, fill);
     _impl->mark();
 }
