@@ -181,6 +181,69 @@ TEST_F(PdfCanvasTest, EveryPageStartsInTheInitialGraphicsState) {
     EXPECT_NE(third.find("-1.5 0 m 0 2 l S"), std::string::npos) << third;
 }
 
+// The path of each circle or rounded box, as written between its translation and its paint
+// operator, in the order drawn on the first page of `file`.
+std::vector<std::string> shape_paths(const fs::path& file) {
+    QPDF pdf;
+    pdf.processFile(file.c_str());
+    const std::string content = stream_text(
+        QPDFPageDocumentHelper(pdf).getAllPages()[0].getObjectHandle().getKey("/Contents"));
+    static const std::regex SHAPE("q 1 0 0 1 \\S+ \\S+ cm (.*?) [fSBn] Q");
+    std::vector<std::string> paths;
+    for (auto it = std::sregex_iterator(content.begin(), content.end(), SHAPE);
+         it != std::sregex_iterator(); ++it)
+        paths.push_back((*it)[1]);
+    return paths;
+}
+
+// A shape drawn again, anywhere, has the path it had the first time; another size or kind of
+// shape has its own, the same as when it is drawn alone.
+TEST_F(PdfCanvasTest, ShapesOfOneSizeKeepTheirOwnPaths) {
+    const auto draw = [](Canvas& canvas) {
+        canvas.circle(10, 10, 6, true, false);
+        canvas.round_rect(50, 50, 12, 12, 6, false, true);
+        canvas.round_rect(60, 60, 12, 12, 5, false, true);
+        canvas.round_rect(70, 70, -12, 12, 5, true, false);  // the same box, drawn from its right
+        canvas.circle(100, 100, 6, false, true);
+        canvas.circle(100, 100, 5, false, true);
+        canvas.round_rect(30, 30, 12, 12, 6, true, true);
+    };
+    {
+        PdfCanvas canvas(output, REMARKABLE_WIDTH, REMARKABLE_HEIGHT);
+        draw(canvas);
+        canvas.save();
+    }
+    const std::vector<std::string> paths = shape_paths(output);
+    ASSERT_EQ(paths.size(), 7u);
+    EXPECT_EQ(paths[4], paths[0]);
+    EXPECT_EQ(paths[6], paths[1]);
+    EXPECT_EQ(paths[3], paths[2]);
+    EXPECT_NE(paths[1], paths[0]);
+    EXPECT_NE(paths[2], paths[1]);
+    EXPECT_NE(paths[5], paths[0]);
+
+    // Each as a canvas that never drew anything before writes it.
+    for (const size_t shape : {0u, 1u, 2u, 5u}) {
+        const fs::path alone = dir.path() / ("alone-" + std::to_string(shape) + ".pdf");
+        PdfCanvas canvas(alone, REMARKABLE_WIDTH, REMARKABLE_HEIGHT);
+        switch (shape) {
+            case 0:
+                canvas.circle(0, 0, 6, true, false);
+                break;
+            case 1:
+                canvas.round_rect(0, 0, 12, 12, 6, false, true);
+                break;
+            case 2:
+                canvas.round_rect(0, 0, 12, 12, 5, false, true);
+                break;
+            default:
+                canvas.circle(0, 0, 5, false, true);
+        }
+        canvas.save();
+        EXPECT_EQ(shape_paths(alone), std::vector<std::string>{paths[shape]}) << shape;
+    }
+}
+
 TEST_F(PdfCanvasTest, FileIsCleanForQpdfCheck) {
     if (!have_program("qpdf"))
         GTEST_SKIP() << "qpdf is not installed";
