@@ -185,11 +185,12 @@ std::string to_unicode_cmap(const std::vector<UsedGlyph>& glyphs) {
     return cmap;
 }
 
-// A Flate-compressed stream object with `entries` besides its filter; returns its number.
-int write_flate_stream(PdfFileWriter& writer, FlateCompressor& flate, std::string_view data,
+// A stream object with `entries` besides its filter, its data already compressed; returns its
+// number.
+int write_flate_stream(PdfFileWriter& writer, std::string_view compressed,
                        const std::string& entries = {}) {
     const int number = writer.new_object();
-    writer.write_stream(number, entries + "/Filter/FlateDecode", flate.compress(data));
+    writer.write_stream(number, entries + "/Filter/FlateDecode", compressed);
     return number;
 }
 
@@ -207,9 +208,24 @@ std::string standard_font_dictionary(const PdfFont& font) {
     return entries;
 }
 
+// An embedded font made ready to be written: its subset and maps compressed, its dictionaries
+// complete but for the numbers of the objects they refer to, which are given when written.
+struct PreparedFont {
+    bool true_type = false;
+    std::string font_file;  // compressed
+    std::string font_file_entries;
+    std::string cid_to_gid;       // compressed; TrueType only
+    std::string descriptor;       // up to the font file's number
+    std::string cid_font_head;    // up to the descriptor's number
+    std::string cid_font_widths;  // from /W on
+    std::string type0_head;       // up to the CID font's number
+    std::string to_unicode;       // compressed
+};
+
 // A Type0 font over a CIDFontType0C subset: Identity-H two-byte codes (the CIDs), widths per
-// code and a ToUnicode map so text can be searched and copied. Returns the font's number.
-int write_embedded_font(PdfFileWriter& writer, FlateCompressor& flate, PdfFont& font) {
+// code and a ToUnicode map so text can be searched and copied. This is the slow part (subsetting
+// and compressing), done while the last pages are still being written.
+PreparedFont prepare_embedded_font(FlateCompressor& flate, PdfFont& font) {
     const FontFace& face = *font.face;
     const FontFace::Metrics& metrics = face.metrics();
     std::sort(font.glyphs.begin(), font.glyphs.end());
@@ -226,27 +242,28 @@ int write_embedded_font(PdfFileWriter& writer, FlateCompressor& flate, PdfFont& 
         subset_tag(codes, metrics.postscript_name) + "+" + metrics.postscript_name;
     const double scale = 1000.0 / metrics.units_per_em;
 
-    int font_file = 0;
-    int cid_to_gid = 0;
+    PreparedFont prepared;
+    prepared.true_type = face.true_type();
     if (face.true_type()) {
         // TrueType outlines: the codes are the original glyph indices, which the subset
         // renumbers; /CIDToGIDMap gives the new index of each code.
         const FontFace::TrueTypeSubset subset = face.subset_true_type(indices);
-        font_file = write_flate_stream(writer, flate, subset.font_file,
-                                       "/Length1 " + std::to_string(subset.font_file.size()));
+        prepared.font_file = flate.compress(subset.font_file);
+        prepared.font_file_entries = "/Length1 " + std::to_string(subset.font_file.size());
         const size_t code_count = codes.empty() ? 1 : codes.back() + 1u;
         std::string map(code_count * 2, '\0');
         for (const auto& [old_index, new_index] : subset.new_index_by_old) {
             map[2 * old_index] = static_cast<char>(new_index >> 8);
             map[2 * old_index + 1] = static_cast<char>(new_index & 0xFF);
         }
-        cid_to_gid = write_flate_stream(writer, flate, map);
+        prepared.cid_to_gid = flate.compress(map);
     } else {
-        font_file = write_flate_stream(writer, flate, face.subset_cff(indices, characters),
-                                       "/Subtype/CIDFontType0C");
+        prepared.font_file = flate.compress(face.subset_cff(indices, characters));
+        prepared.font_file_entries = "/Subtype/CIDFontType0C";
     }
 
-    std::string descriptor = "/Type/FontDescriptor/FontName";
+    std::string& descriptor = prepared.descriptor;
+    descriptor = "/Type/FontDescriptor/FontName";
     append_pdf_name(descriptor, base_font);
     descriptor.append("/Flags 4/FontBBox[");
     for (int i = 0; i < 4; ++i) {
@@ -262,10 +279,9 @@ int write_embedded_font(PdfFileWriter& writer, FlateCompressor& flate, PdfFont& 
     append_pdf_number(descriptor, std::round(metrics.cap_height * scale));
     descriptor.append("/StemV 80");
     descriptor.append(face.true_type() ? "/FontFile2 " : "/FontFile3 ");
-    append_pdf_reference(descriptor, font_file);
 
-    // /W as runs of consecutive codes: c [w1 w2 ...].
-    std::string cid_font = "/Type/Font/Subtype";
+    std::string& cid_font = prepared.cid_font_head;
+    cid_font = "/Type/Font/Subtype";
     cid_font.append(face.true_type() ? "/CIDFontType2" : "/CIDFontType0");
     cid_font.append("/BaseFont");
     append_pdf_name(cid_font, base_font);
@@ -276,37 +292,55 @@ int write_embedded_font(PdfFileWriter& writer, FlateCompressor& flate, PdfFont& 
     cid_font.append("/Supplement ");
     cid_font.append(std::to_string(metrics.supplement));
     cid_font.append(">>/FontDescriptor ");
-    append_pdf_reference(cid_font, write_dictionary(writer, descriptor));
-    cid_font.append("/W[");
+
+    // /W as runs of consecutive codes: c [w1 w2 ...].
+    std::string& widths = prepared.cid_font_widths;
+    widths = "/W[";
     for (size_t i = 0; i < codes.size();) {
         const size_t start = i;
-        cid_font.append(std::to_string(codes[start]));
-        cid_font.push_back('[');
+        widths.append(std::to_string(codes[start]));
+        widths.push_back('[');
         do {
             if (i > start)
-                cid_font.push_back(' ');
-            append_pdf_number(cid_font, face.advance(indices[i]) * scale);
+                widths.push_back(' ');
+            append_pdf_number(widths, face.advance(indices[i]) * scale);
             ++i;
         } while (i < codes.size() && codes[i] == codes[i - 1] + 1);
-        cid_font.push_back(']');
+        widths.push_back(']');
     }
-    cid_font.push_back(']');
-    if (face.true_type()) {
-        cid_font.append("/CIDToGIDMap ");
-        append_pdf_reference(cid_font, cid_to_gid);
-    }
+    widths.push_back(']');
 
     std::vector<UsedGlyph> mapped;
     for (const UsedGlyph& glyph : font.glyphs) {
         if (glyph.index != 0 && !glyph.text.empty())
             mapped.push_back(glyph);  // .notdef stands for any missing glyph
     }
-    std::string type0 = "/Type/Font/Subtype/Type0/BaseFont";
-    append_pdf_name(type0, base_font);
-    type0.append("/Encoding/Identity-H/DescendantFonts[");
+    prepared.type0_head = "/Type/Font/Subtype/Type0/BaseFont";
+    append_pdf_name(prepared.type0_head, base_font);
+    prepared.type0_head.append("/Encoding/Identity-H/DescendantFonts[");
+    prepared.to_unicode = flate.compress(to_unicode_cmap(mapped));
+    return prepared;
+}
+
+// Writes a prepared font's objects; returns the number of its Type0 font.
+int write_embedded_font(PdfFileWriter& writer, const PreparedFont& font) {
+    const int font_file = write_flate_stream(writer, font.font_file, font.font_file_entries);
+    const int cid_to_gid = font.true_type ? write_flate_stream(writer, font.cid_to_gid) : 0;
+
+    std::string descriptor = font.descriptor;
+    append_pdf_reference(descriptor, font_file);
+    std::string cid_font = font.cid_font_head;
+    append_pdf_reference(cid_font, write_dictionary(writer, descriptor));
+    cid_font.append(font.cid_font_widths);
+    if (font.true_type) {
+        cid_font.append("/CIDToGIDMap ");
+        append_pdf_reference(cid_font, cid_to_gid);
+    }
+
+    std::string type0 = font.type0_head;
     append_pdf_reference(type0, write_dictionary(writer, cid_font));
     type0.append("]/ToUnicode ");
-    append_pdf_reference(type0, write_flate_stream(writer, flate, to_unicode_cmap(mapped)));
+    append_pdf_reference(type0, write_flate_stream(writer, font.to_unicode));
     return write_dictionary(writer, type0);
 }
 
@@ -851,15 +885,22 @@ void PdfCanvas::show_page() {
 }
 
 void PdfCanvas::Impl::write_document() {
+    // The embedded fonts are subset and compressed while the assembler finishes the last pages.
+    std::vector<std::optional<PreparedFont>> prepared(fonts.size());
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        if (fonts[i].used && fonts[i].face)
+            prepared[i] = prepare_embedded_font(flate, fonts[i]);
+    }
     assembler.wait();  // every page is in the file; the writer is this thread's again
     PdfFileWriter& out = open_writer();
 
     std::string resources = "<</Font<<";
-    for (PdfFont& font : fonts) {
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const PdfFont& font = fonts[i];
         if (!font.used)
             continue;
-        const int number = font.face ? write_embedded_font(out, flate, font)
-                                     : write_dictionary(out, standard_font_dictionary(font));
+        const int number = prepared[i] ? write_embedded_font(out, *prepared[i])
+                                       : write_dictionary(out, standard_font_dictionary(font));
         append_pdf_name(resources, font.resource);
         resources.push_back(' ');
         append_pdf_reference(resources, number);
