@@ -352,6 +352,9 @@ constexpr int CATALOG_OBJECT = 1;
 constexpr int PAGE_TREE_OBJECT = 2;
 constexpr int RESOURCES_OBJECT = 3;
 constexpr int RESERVED_OBJECTS = 3;
+// Pages waiting for the assembler from which the drawing thread compresses pages itself: beyond
+// the batch the assembler is woken for.
+constexpr size_t COMPRESS_HERE_BACKLOG = 2 * SerialWorker::WAKE_BATCH;
 
 struct PdfCanvas::Impl {
     std::filesystem::path output_path;
@@ -376,6 +379,7 @@ struct PdfCanvas::Impl {
     std::vector<Link> links;
     bool page_has_marks = false;
     FlateCompressor flate;                                    // font files and maps
+    FlateCompressor flate_here{FlateEffort::fast};            // pages compressed on this thread
     std::map<std::string, size_t, std::less<>> destinations;  // name -> page index
     std::vector<PdfFont> fonts;
 
@@ -417,10 +421,13 @@ struct PdfCanvas::Impl {
     }
 
     // On the assembler thread: the page's content stream, link annotations and page object.
-    void add_page(const std::string& page_content, const std::vector<Link>& page_links) {
+    // `page_content` as drawn, or already compressed when `compressed`.
+    void add_page(const std::string& page_content, bool compressed,
+                  const std::vector<Link>& page_links) {
         PdfFileWriter& out = open_writer();
         const int contents = out.new_object();
-        out.write_stream(contents, "/Filter/FlateDecode", page_flate.compress(page_content));
+        out.write_stream(contents, "/Filter/FlateDecode",
+                         compressed ? page_content : page_flate.compress(page_content));
         page_text = page_head;
         append_pdf_reference(page_text, contents);
         if (!page_links.empty()) {
@@ -476,9 +483,15 @@ struct PdfCanvas::Impl {
     void mark() { page_has_marks = true; }
 
     void finish_page() {
-        assembler.submit(
-            [this, page_content = std::string(content.view()),
-             page_links = std::exchange(links, {})] { add_page(page_content, page_links); });
+        // Compressing is the slower half for pages with little on them: when the assembler falls
+        // behind, this thread compresses the page itself, so that both finish about together.
+        const bool compress_here = assembler.backlog() >= COMPRESS_HERE_BACKLOG;
+        assembler.submit([this,
+                          page_content = compress_here ? flate_here.compress(content.view())
+                                                       : std::string(content.view()),
+                          compress_here, page_links = std::exchange(links, {})] {
+            add_page(page_content, compress_here, page_links);
+        });
         content.clear();
         ++page_count;
         page_has_marks = false;

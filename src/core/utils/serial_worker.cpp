@@ -38,6 +38,11 @@ void SerialWorker::wait_for_room(size_t most) {
     _room_made.wait(lock, has_room);
 }
 
+size_t SerialWorker::backlog() {
+    std::lock_guard lock(_mutex);
+    return _queue.size() + (_busy ? 1 : 0);
+}
+
 void SerialWorker::wait() {
     std::unique_lock lock(_mutex);
     _work_ready.notify_one();

@@ -26,6 +26,8 @@ class SerialWorker {
     // Waits until fewer than `most` tasks are queued or running, so that a caller who makes
     // work faster than it is done holds only a few tasks in memory.
     void wait_for_room(size_t most);
+    // Tasks queued or running: a caller may do part of the work itself while many wait.
+    size_t backlog();
     // Waits until every task given so far has run. Once a task has thrown, the tasks after it
     // are skipped and this rethrows that exception (once).
     void wait();

@@ -88,6 +88,26 @@ TEST(SerialWorker, WaitingForRoomKeepsOnlyAFewTasksInFlight) {
     EXPECT_LT(most_in_flight, 3);
 }
 
+// The backlog counts the running task with the queued ones, and nothing once all have run.
+TEST(SerialWorker, BacklogCountsRunningAndQueuedTasks) {
+    SerialWorker worker(1);
+    EXPECT_EQ(worker.backlog(), 0u);
+    std::promise<void> started;
+    std::promise<void> release;
+    worker.submit([&started, released = release.get_future().share()] {
+        started.set_value();
+        released.wait();
+    });
+    started.get_future().wait();
+    EXPECT_EQ(worker.backlog(), 1u);
+    for (int i = 0; i < 3; ++i)
+        worker.submit([] {});
+    EXPECT_EQ(worker.backlog(), 4u);
+    release.set_value();
+    worker.wait();
+    EXPECT_EQ(worker.backlog(), 0u);
+}
+
 TEST(SerialWorker, StopsWithTasksStillQueuedAfterTheRunningOneEnds) {
     std::atomic<int> ran = 0;
     std::atomic<bool> first_finished = false;
