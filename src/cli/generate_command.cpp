@@ -53,13 +53,16 @@ DayMap read_day_map(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CliError("cannot read the day map " + path);
-    // Room for the whole text is made at once when its size is known (a file); a pipe's text
-    // grows as its blocks come.
+    // A file whose size is known is read straight into the text in one piece; a pipe's text
+    // (or a file that grew meanwhile) grows as its blocks come.
     std::string text;
     std::error_code size_error;
     const std::uintmax_t size = std::filesystem::file_size(path, size_error);
-    if (!size_error && size < text.max_size())
-        text.reserve(static_cast<size_t>(size));
+    if (!size_error && size > 0 && size < text.max_size()) {
+        text.resize(static_cast<size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<size_t>(in.gcount()));
+    }
     char block[64 * 1024];
     while (in.read(block, sizeof block) || in.gcount() > 0)
         text.append(block, static_cast<size_t>(in.gcount()));

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "cli_runner.h"
 #include "support/temp_home.h"
@@ -29,6 +31,31 @@ TEST(CliGenerate, WritesTheWholePlannerFromTheSample) {
     QPDF pdf;
     pdf.processFile(output.c_str());
     EXPECT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 431u);
+}
+
+// A day map read from a pipe, whose size is not known beforehand, gives the same planner as
+// the file it came from.
+TEST(CliGenerate, ReadsTheDayMapFromAPipeAsFromAFile) {
+    TempHome home;
+    std::string map_text;
+    {
+        std::ifstream in(SAMPLE, std::ios::binary);
+        map_text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    map_text.append(100 * 1024, ' ');  // spans several of the blocks a pipe is read in
+    const auto map_file = home.path() / "map.json";
+    testing::write_file(map_file, map_text);
+    const auto from_file = home.path() / "file.pdf";
+    const auto from_pipe = home.path() / "pipe.pdf";
+    ASSERT_EQ(run_cli({"generate", "--day-map", map_file.string(), "--year", "2026", "--output",
+                       from_file.string()})
+                  .exit_code,
+              0);
+    const auto piped = run_cli(
+        {"generate", "--day-map", "/dev/stdin", "--year", "2026", "--output", from_pipe.string()},
+        map_text);
+    ASSERT_EQ(piped.exit_code, 0) << piped.err;
+    EXPECT_EQ(testing::read_file(from_pipe), testing::read_file(from_file));
 }
 
 TEST(CliGenerate, SundayWeeksAndNotePagesOfALeapYear) {
