@@ -169,6 +169,7 @@ std::optional<EventList> CalendarFetcher::_load_from_cache(
 
 namespace {
 
+// A source's records as its cache file. Runs beside the fetch: a failure is reported, not thrown.
 void write_cache_file(const std::filesystem::path& folder, const std::string& key,
                       const CacheStamp& stamp, const EventList& events) {
     try {
@@ -186,11 +187,6 @@ void write_cache_file(const std::filesystem::path& folder, const std::string& ke
 }
 
 }  // namespace
-
-void CalendarFetcher::_save_to_cache(const std::string& key, const CacheStamp& stamp,
-                                     const EventList& events) const {
-    write_cache_file(_cache_folder, key, stamp, events);
-}
 
 nlohmann::ordered_json CalendarFetcher::_json_encoder(const Event& event) {
     return event_to_json(event);

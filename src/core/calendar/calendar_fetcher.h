@@ -84,8 +84,6 @@ class CalendarFetcher {
     std::optional<EventList> _load_from_cache(
         const std::string& key, const CacheStamp& stamp,
         std::optional<std::chrono::system_clock::time_point> as_of = std::nullopt) const;
-    void _save_to_cache(const std::string& key, const CacheStamp& stamp,
-                        const EventList& events) const;
     static nlohmann::ordered_json _json_encoder(const Event& event);
     static EventPtr _json_decoder(const nlohmann::ordered_json& value);
 

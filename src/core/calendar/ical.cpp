@@ -21,6 +21,11 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+// Whether `text` is `name` (upper case), letters in any case.
+bool equals_ignoring_case(std::string_view text, std::string_view name) {
+    return text.size() == name.size() && starts_with_ignoring_case(text, name);
+}
+
 void check_size(std::string_view data) {
     if (data.size() > MAX_CALENDAR_BYTES) {
         throw std::runtime_error("The calendar is larger than the limit of " +
@@ -110,10 +115,7 @@ class Nesting {
 };
 
 bool names_component(const std::string& begin_line, std::string_view name) {
-    const std::string_view rest = std::string_view(begin_line).substr(6);
-    if (rest.size() != name.size())
-        return false;
-    return starts_with_ignoring_case(rest, name);
+    return equals_ignoring_case(std::string_view(begin_line).substr(6), name);
 }
 
 // Whether a property line's name (before its parameters or value) is one of `wanted`.
@@ -123,7 +125,7 @@ bool is_wanted(std::string_view line, std::span<const std::string_view> wanted) 
         return true;
     const std::string_view name = line.substr(0, end);
     return std::any_of(wanted.begin(), wanted.end(), [&](std::string_view candidate) {
-        return name.size() == candidate.size() && starts_with_ignoring_case(name, candidate);
+        return equals_ignoring_case(name, candidate);
     });
 }
 
